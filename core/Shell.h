@@ -1,0 +1,86 @@
+#pragma once
+// Everything the station's logic needs of the operator's side: the log, the result
+// labels, the progress and instruction dialogs, message boxes, the actions, the
+// progress bar, the settings controls and the pumping of pending messages.
+// The Qt window implements it; the tests implement it with a scripted operator.
+#include "core/Actions.h"
+#include "core/Settings.h"
+
+#include <string>
+
+// Result labels, in the order the results are cleared.
+enum class TResultLabel {
+    STPower,
+    STGeneric,
+    STKeyboard,
+    STIndication,
+    STSound,
+    STTrinket,
+    STLineMsg,
+    STLine,
+    STSensor,
+    STRelay,
+    STNet,
+    STAll,
+};
+inline constexpr int kResultLabelCount = 12;
+const char* ResultLabelName(TResultLabel label);
+
+enum class TMsgIcon { None, Error, Warning, Information, Question };
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// Modal results and message-box answers, with the values the dialogs have always used.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual void LogLine(const std::string& text) = 0;
+
+    virtual void SetResultText(TResultLabel label, const std::string& text) = 0;
+    virtual std::string ResultText(TResultLabel label) const = 0;
+
+    // The progress dialog. ShowAbort shows it modeless; showing it runs the window's
+    // show handler (Station::SFAbortShow). HideAbort does nothing while it runs modal.
+    virtual void SetAbortCaption(const std::string& caption) = 0;
+    virtual void SetAbortInfo(const std::string& text) = 0;
+    virtual void SetAbortOkEnabled(bool enabled) = 0;
+    virtual bool AbortOkEnabled() const = 0;
+    virtual void ShowAbort() = 0;
+    virtual void HideAbort() = 0;
+    virtual int ShowAbortModal() = 0;
+
+    // The instruction dialog, only ever shown modal.
+    virtual void SetMetodText(const std::string& text) = 0;
+    virtual int ShowMetodModal() = 0;
+
+    virtual int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
+                           TMsgButtons buttons = TMsgButtons::Ok) = 0;
+
+    // Lets the window handle what is pending (dialog buttons among it), then returns.
+    virtual void ProcessMessages() = 0;
+
+    virtual void SetActionEnabled(TActionId action, bool enabled) = 0;
+    virtual bool ActionEnabled(TActionId action) const = 0;
+
+    virtual void SetProgressVisible(bool visible) = 0;
+    virtual void SetProgressMax(int max) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+
+    // The settings as their controls hold them now.
+    virtual StationSettings Settings() const = 0;
+    // Puts a corrected base address back into its edit.
+    virtual void SetLptText(const std::string& text) = 0;
+    // Runs the settings dialog modal until the operator closes it.
+    virtual void ShowSetupModal() = 0;
+
+    // Closes the main window (the settings are saved on the way).
+    virtual void CloseMainWindow() = 0;
+    // Ends the program as soon as its message loop runs.
+    virtual void Terminate() = 0;
+};

@@ -1,0 +1,184 @@
+#include "Station.h"
+
+#include "core/LptAddress.h"
+#include "platform/StationError.h"
+
+#include <exception>
+
+namespace {
+
+const char* const kStartupInstructions[] = {
+    "LPT порт должен находиться в режиме SPP/EPP",
+    "Исходное положение переключателей:",
+    "  'Линия' - включен",
+    "  'Затухание' - выключен",
+    "  'Вызов' - выключен",
+    "  'Нагрузка' - выключен",
+    "Блок питания должен быть выключен",
+    "УОО должно быть включено",
+    "===========================================",
+};
+
+}  // namespace
+
+const char* ResultLabelName(TResultLabel label)
+{
+    static const char* const names[kResultLabelCount] = {
+        "STPower", "STGeneric", "STKeyboard", "STIndication", "STSound", "STTrinket",
+        "STLineMsg", "STLine", "STSensor", "STRelay", "STNet", "STAll",
+    };
+    return names[static_cast<int>(label)];
+}
+
+Station::Station(Shell& shell, StationDevices devices)
+    : shell_(shell), devices_(devices), stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick)
+{
+}
+
+void Station::FormCreate()
+{
+    devices_.hard.OpenDriver();
+    const bool driverActive = devices_.hard.ActiveHW();
+    if (!driverActive) {
+        shell_.MessageBox("Драйвер ввода-вывода не найден", "Ошибка", TMsgIcon::Error);
+        shell_.Terminate();
+    }
+
+    TakeLptBaseFromSettings();
+
+    // Without the driver there is no port to touch.
+    if (driverActive)
+        stand_.StandInit();
+
+    state_.FUpoHandle = kInvalidHandle;
+
+    std::int64_t frequency = 0;
+    if (!devices_.clock.QueryFrequency(frequency) || frequency <= 0) {
+        state_.FNsPerTick = 1;
+        shell_.MessageBox("Таймер не найден", "Ошибка", TMsgIcon::Error);
+        shell_.Terminate();
+    } else {
+        state_.FNsPerTick = 1'000'000'000 / frequency;
+    }
+    // A counter faster than 1 GHz divides to 0; the busy-wait needs at least 1.
+    if (state_.FNsPerTick < 1)
+        state_.FNsPerTick = 1;
+
+    state_.FAbortRequested = 0;
+    state_.FPumpMessages = false;
+
+    for (const char* line : kStartupInstructions)
+        LogLine(line);
+}
+
+void Station::FormDestroy()
+{
+    devices_.hard.CloseDriver();
+}
+
+void Station::ClearResults()
+{
+    state_.FErrorCount = 0;
+    for (int i = 0; i < kResultLabelCount; ++i)
+        shell_.SetResultText(static_cast<TResultLabel>(i), "");
+}
+
+void Station::EnableAllActions(bool enabled)
+{
+    for (const ActionInfo& info : kActionList)
+        shell_.SetActionEnabled(info.id, enabled);
+}
+
+void Station::ActionListUpdate(TActionId action)
+{
+    shell_.SetActionEnabled(action, !state_.FPumpMessages);
+}
+
+void Station::SFAbortShow()
+{
+    // The window copies the caption to its title and focuses OK; the answer is ours.
+    state_.FAbortRequested = 0;
+    state_.FPumpMessages = true;
+}
+
+void Station::BtOKClick()
+{
+    state_.FPumpMessages = false;
+    state_.FAbortRequested = 1;
+    shell_.HideAbort();
+}
+
+void Station::BtCancelClick()
+{
+    state_.FPumpMessages = false;
+    state_.FAbortRequested = 2;
+    shell_.HideAbort();
+}
+
+void Station::SFAbortClose()
+{
+    state_.FPumpMessages = false;
+    state_.FAbortRequested = 2;
+    shell_.SetAbortOkEnabled(false);
+}
+
+void Station::SFMetodShow()
+{
+    devices_.beeper.Beep(1000, 200);
+}
+
+void Station::Execute(TActionId action)
+{
+    if (running_)
+        return;
+    running_ = true;
+    try {
+        switch (action) {
+        case TActionId::ActExit:
+            ActExitExecute();
+            break;
+        case TActionId::ActSetup:
+            ActSetupExecute();
+            break;
+        default:
+            // The tests, adjustments and loads are wired in with their procedures.
+            break;
+        }
+    } catch (const std::exception& e) {
+        running_ = false;
+        ShowException(e.what());
+        return;
+    }
+    running_ = false;
+}
+
+void Station::ActExitExecute()
+{
+    shell_.CloseMainWindow();
+}
+
+void Station::ActSetupExecute()
+{
+    shell_.ShowSetupModal();
+    TakeLptBaseFromSettings();
+}
+
+void Station::ShowException(const std::string& message)
+{
+    // The standard display ends a message with a full stop unless it ends in punctuation.
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    shell_.MessageBox(text, kApplicationTitle, TMsgIcon::Error);
+}
+
+void Station::TakeLptBaseFromSettings()
+{
+    const std::string text = shell_.Settings().EdLPT;
+    if (const auto base = ParseLptAddress(text)) {
+        state_.FLptBase = *base;
+        return;
+    }
+    shell_.MessageBox(LptAddressRefusal(text, state_.FLptBase), "Ошибка", TMsgIcon::Error);
+    shell_.SetLptText(LptAddressText(state_.FLptBase));
+}

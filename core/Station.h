@@ -1,0 +1,71 @@
+#pragma once
+// The main window's logic without the window: start-up, the shared run-time state,
+// the log and result labels, the dialogs' handlers, the actions and the settings
+// dialog. The window (or a test's scripted operator) implements Shell and forwards
+// its events here.
+#include "core/Actions.h"
+#include "core/Devices.h"
+#include "core/Shell.h"
+#include "core/StationState.h"
+#include "stand/Stand.h"
+
+#include <string>
+
+class Station {
+public:
+    Station(Shell& shell, StationDevices devices);
+
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Start-up: the port driver, the stand's idle state, the counter, the log.
+    void FormCreate();
+    // The window is going away: the port driver is closed.
+    void FormDestroy();
+
+    void LogLine(const std::string& text) { shell_.LogLine(text); }
+    void ClearResults();
+    void EnableAllActions(bool enabled);
+    // Idle-time update of one action: enabled exactly while nothing pumps messages.
+    void ActionListUpdate(TActionId action);
+
+    // Progress dialog handlers.
+    void SFAbortShow();
+    void BtOKClick();
+    void BtCancelClick();
+    void SFAbortClose();
+    // Instruction dialog handler.
+    void SFMetodShow();
+
+    // Runs an action's handler as its button would. An error that escapes the handler
+    // is shown as the program shows any unhandled error. A request that arrives while
+    // another action runs is ignored: the actions are locked then anyway.
+    void Execute(TActionId action);
+    bool ActionRunning() const { return running_; }
+
+    void ActExitExecute();
+    void ActSetupExecute();
+
+    // Shows an error that no handler caught, as the program's standard error display.
+    void ShowException(const std::string& message);
+
+    StationState& State() { return state_; }
+    const StationState& State() const { return state_; }
+    Stand& GetStand() { return stand_; }
+    Shell& GetShell() { return shell_; }
+    StationDevices& Devices() { return devices_; }
+
+private:
+    // Takes the base address from the settings; a text that is no usable base is
+    // refused with a message, and the address in use stays (put back into the edit).
+    void TakeLptBaseFromSettings();
+
+    Shell& shell_;
+    StationDevices devices_;
+    StationState state_;
+    Stand stand_;
+    bool running_ = false;
+};
+
+// Title of the program's own message boxes.
+inline constexpr const char* kApplicationTitle = "Программа TestPN420";

@@ -1,0 +1,27 @@
+#pragma once
+// Every wait and every reading of the high-resolution counter goes through a Clock,
+// so the station's logic runs on real time or on virtual time alike.
+#include <cstdint>
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Ticks per second of the high-resolution counter; false when the system has none.
+    virtual bool QueryFrequency(std::int64_t& ticksPerSecond) = 0;
+    // Current value of the high-resolution counter, in ticks.
+    virtual std::int64_t QueryCounter() = 0;
+    // Blocks the caller for the given time (0 returns at once).
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // Monotonic time in nanoseconds, for timeouts of device backends.
+    virtual std::int64_t NowNs() = 0;
+};
+
+// The operating system's monotonic clock; Sleep really sleeps.
+class RealClock final : public Clock {
+public:
+    bool QueryFrequency(std::int64_t& ticksPerSecond) override;
+    std::int64_t QueryCounter() override;
+    void Sleep(std::uint32_t milliseconds) override;
+    std::int64_t NowNs() override;
+};

@@ -1,0 +1,42 @@
+#include "VirtualClock.h"
+
+VirtualClock::VirtualClock(std::int64_t ticksPerSecond)
+    : frequency_(ticksPerSecond < 1 ? 1 : ticksPerSecond > kMaxFrequency ? kMaxFrequency : ticksPerSecond)
+{
+}
+
+bool VirtualClock::QueryFrequency(std::int64_t& ticksPerSecond)
+{
+    ticksPerSecond = available_ ? frequency_ : 0;
+    return available_;
+}
+
+std::int64_t VirtualClock::QueryCounter()
+{
+    ++counterReads_;
+    return ticks_++;
+}
+
+void VirtualClock::Sleep(std::uint32_t milliseconds)
+{
+    AdvanceNs(static_cast<std::int64_t>(milliseconds) * 1'000'000);
+}
+
+void VirtualClock::AdvanceNs(std::int64_t ns)
+{
+    if (ns <= 0)
+        return;
+    // ticks = ns * f / 1e9, keeping the remainder so that many small steps add up exactly.
+    // Whole seconds and the rest are scaled apart so nothing overflows for f up to 4 GHz.
+    constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    ticks_ += ns / kNsPerSecond * frequency_;
+    const std::int64_t scaled = ns % kNsPerSecond * frequency_ + remainderNs_;
+    ticks_ += scaled / kNsPerSecond;
+    remainderNs_ = scaled % kNsPerSecond;
+}
+
+std::int64_t VirtualClock::NowNs()
+{
+    constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    return ticks_ / frequency_ * kNsPerSecond + ticks_ % frequency_ * kNsPerSecond / frequency_;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Virtual time for the simulated station and the tests. Nothing sleeps: Sleep moves
+// time forward at once, and every reading of the counter costs one tick, the way a
+// real reading costs a little time, so busy-waits on the counter end deterministically.
+#include "platform/Clock.h"
+
+#include <cstdint>
+
+class VirtualClock final : public Clock {
+public:
+    // 3 579 545 Hz is the classic PC timer chip rate: a tick of 279 ns.
+    static constexpr std::int64_t kDefaultFrequency = 3'579'545;
+    static constexpr std::int64_t kMaxFrequency = 4'000'000'000;
+
+    explicit VirtualClock(std::int64_t ticksPerSecond = kDefaultFrequency);
+
+    bool QueryFrequency(std::int64_t& ticksPerSecond) override;
+    std::int64_t QueryCounter() override;
+    void Sleep(std::uint32_t milliseconds) override;
+    std::int64_t NowNs() override;
+
+    // A machine without a high-resolution counter.
+    void SetCounterAvailable(bool available) { available_ = available; }
+    void AdvanceNs(std::int64_t ns);
+    std::int64_t Ticks() const { return ticks_; }
+    std::int64_t Frequency() const { return frequency_; }
+    std::uint64_t CounterReads() const { return counterReads_; }
+
+private:
+    std::int64_t frequency_;
+    std::int64_t ticks_ = 0;
+    std::int64_t remainderNs_ = 0;  // part of a tick carried by AdvanceNs
+    std::uint64_t counterReads_ = 0;
+    bool available_ = true;
+};

@@ -1,0 +1,25 @@
+#include "VirtualStand.h"
+
+std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
+{
+    std::uint8_t value = 0xFF;
+    if (port == base_)
+        value = data_;
+    else if (port == base_ + 1)
+        value = status_;
+    else if (port == base_ + 2)
+        value = control_;
+    if (recording_)
+        accesses_.push_back({false, port, value});
+    return value;
+}
+
+void VirtualStand::SetPortByte(std::uint16_t port, std::uint8_t value)
+{
+    if (recording_)
+        accesses_.push_back({true, port, value});
+    if (port == base_)
+        data_ = value;
+    else if (port == base_ + 2)
+        control_ = value;
+}

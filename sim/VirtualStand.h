@@ -1,0 +1,61 @@
+#pragma once
+// The simulated test stand on the parallel port: the data and control registers read
+// back what was written, the status register shows the inputs the simulation drives
+// (the unit's IND output and telephone relay, the network controller's reply line).
+// The stand answers only at its own base address; elsewhere the bus reads 0xFF.
+#include "platform/PortIo.h"
+
+#include <cstdint>
+#include <vector>
+
+class VirtualStand final : public PortIo {
+public:
+    struct Access {
+        bool write;
+        std::uint16_t port;
+        std::uint8_t value;
+        bool operator==(const Access&) const = default;
+    };
+
+    explicit VirtualStand(std::uint16_t base = 0x378) : base_(base) {}
+
+    void OpenDriver() override { active_ = driverPresent_; }
+    bool ActiveHW() const override { return active_; }
+    void CloseDriver() override { active_ = false; }
+    std::uint8_t GetPortByte(std::uint16_t port) override;
+    void SetPortByte(std::uint16_t port, std::uint8_t value) override;
+
+    // A machine without the port driver.
+    void SetDriverPresent(bool present) { driverPresent_ = present; }
+
+    std::uint16_t Base() const { return base_; }
+    std::uint8_t Data() const { return data_; }
+    std::uint8_t Control() const { return control_; }
+
+    // Inputs driven by the unit and the network controller.
+    void SetInd(bool level) { SetStatusBit(0x80, level); }
+    void SetPhoneRelay(bool level) { SetStatusBit(0x40, level); }
+    void SetNetReply(bool level) { SetStatusBit(0x20, level); }
+    std::uint8_t Status() const { return status_; }
+    void SetStatus(std::uint8_t status) { status_ = status; }
+
+    // Every access in order, for tests that check what the program did to the port.
+    const std::vector<Access>& Accesses() const { return accesses_; }
+    void ClearAccesses() { accesses_.clear(); }
+    void SetRecording(bool on) { recording_ = on; }
+
+private:
+    void SetStatusBit(std::uint8_t mask, bool level)
+    {
+        status_ = static_cast<std::uint8_t>(level ? (status_ | mask) : (status_ & ~mask));
+    }
+
+    std::uint16_t base_;
+    bool driverPresent_ = true;
+    bool active_ = false;
+    std::uint8_t data_ = 0xFF;  // power-up contents are whatever the port left; idle sets them
+    std::uint8_t control_ = 0xFF;
+    std::uint8_t status_ = 0x00;
+    bool recording_ = true;
+    std::vector<Access> accesses_;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// A headless operator for the station's logic: records what the station shows and
+// answers its dialogs from a script, the way a person at the window would.
+#include "core/Shell.h"
+#include "core/Station.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ScriptedShell : public Shell {
+public:
+    // What the operator does with the progress dialog at the next pump point.
+    enum class AbortAnswer { Wait, Ok, Cancel, Close };
+
+    struct Message {
+        std::string text;
+        std::string caption;
+        TMsgIcon icon;
+        TMsgButtons buttons;
+        bool operator==(const Message&) const = default;
+    };
+
+    void Attach(Station& station) { station_ = &station; }
+
+    void LogLine(const std::string& text) override { log.push_back(text); }
+
+    void SetResultText(TResultLabel label, const std::string& text) override { results[Index(label)] = text; }
+    std::string ResultText(TResultLabel label) const override { return results[Index(label)]; }
+
+    void SetAbortCaption(const std::string& caption) override { abortCaption = caption; }
+    void SetAbortInfo(const std::string& text) override { abortInfo = text; }
+    void SetAbortOkEnabled(bool enabled) override { abortOkEnabled = enabled; }
+    bool AbortOkEnabled() const override { return abortOkEnabled; }
+    void ShowAbort() override;
+    void HideAbort() override;
+    int ShowAbortModal() override;
+
+    void SetMetodText(const std::string& text) override { metodText = text; }
+    int ShowMetodModal() override;
+
+    int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons) override;
+
+    void ProcessMessages() override;
+
+    void SetActionEnabled(TActionId action, bool enabled) override { actionEnabled[Index(action)] = enabled; }
+    bool ActionEnabled(TActionId action) const override { return actionEnabled[Index(action)]; }
+
+    void SetProgressVisible(bool visible) override { progressVisible = visible; }
+    void SetProgressMax(int max) override { progressMax = max; }
+    void SetProgressPosition(int position) override { progressPositions.push_back(position); }
+
+    StationSettings Settings() const override { return settings; }
+    void SetLptText(const std::string& text) override { settings.EdLPT = text; }
+    void ShowSetupModal() override;
+
+    void CloseMainWindow() override { closed = true; }
+    void Terminate() override { terminated = true; }
+
+    // Operator's plan.
+    std::deque<AbortAnswer> abortAnswers;   // one per pump point while the dialog shows
+    std::deque<int> metodAnswers;           // modal results; mrOk when empty
+    std::deque<int> messageAnswers;         // answers to message boxes; mrOk/mrYes when empty
+    std::function<void(StationSettings&)> onSetup;  // edits made in the settings dialog
+    StationSettings settings;
+
+    // What the station showed.
+    std::vector<std::string> log;
+    std::array<std::string, kResultLabelCount> results{};
+    std::vector<Message> messages;
+    std::string abortCaption = "SFAbort";
+    std::string abortTitle;
+    std::string abortInfo = "STInfo";
+    bool abortOkEnabled = false;
+    bool abortVisible = false;
+    int abortShows = 0;
+    std::string metodText = "STMetod";
+    std::array<bool, kActionList.size()> actionEnabled{};
+    bool progressVisible = false;
+    int progressMax = 100;
+    std::vector<int> progressPositions;
+    int pumps = 0;
+    int setupShows = 0;
+    bool closed = false;
+    bool terminated = false;
+
+private:
+    static std::size_t Index(TResultLabel label) { return static_cast<std::size_t>(label); }
+    static std::size_t Index(TActionId action) { return static_cast<std::size_t>(action); }
+
+    Station* station_ = nullptr;
+    bool abortModal_ = false;
+};
