@@ -1,0 +1,14 @@
+#pragma once
+#include "core/Station.h"
+#include "sim/VirtualStation.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+struct StationFixture : ::testing::Test {
+    VirtualStation sim;
+    ScriptedShell shell;
+    Station station{shell, sim.Devices()};
+
+    StationFixture() { shell.Attach(station); }
+};
