@@ -1,0 +1,442 @@
+#include "FmMain.h"
+
+#include "app/AbortDialog.h"
+#include "app/Fonts.h"
+#include "app/MetodDialog.h"
+#include "app/SettingsStore.h"
+#include "app/SetupDialog.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+struct ButtonRow {
+    int y;
+    TActionId action;
+    const char* button;
+    TActionId rightAction;       // used when rightButton is set
+    const char* rightButton;     // the row's right column is a button
+    int label;                   // else the result label with this index
+};
+
+// The two columns of the window: buttons at x = 8, result labels (or a button) at x = 216.
+const ButtonRow kRows[] = {
+    {0, TActionId::ActPN420, "BtPN420", TActionId::ActProbe20, "BtProbe20", -1},
+    {32, TActionId::ActTPower, "BtPower", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STPower)},
+    {64, TActionId::ActTGeneric, "BtGeneric", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STGeneric)},
+    {96, TActionId::ActTKeyboard, "BtKeyboard", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STKeyboard)},
+    {128, TActionId::ActTIndication, "BtIndication", TActionId::ActExit, nullptr,
+     static_cast<int>(TResultLabel::STIndication)},
+    {160, TActionId::ActTSound, "BtSound", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STSound)},
+    {192, TActionId::ActTTrinket, "BtTrinket", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STTrinket)},
+    {224, TActionId::ActLineMsg, "BtLineMsg", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STLineMsg)},
+    {256, TActionId::ActTLine, "BtLine", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STLine)},
+    {288, TActionId::ActTSensor, "BtSensor", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STSensor)},
+    {320, TActionId::ActTRelay, "BtRelay", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STRelay)},
+    {352, TActionId::ActTNet, "BtNet", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STNet)},
+    {384, TActionId::ActTAll, "BtAll", TActionId::ActExit, nullptr, static_cast<int>(TResultLabel::STAll)},
+};
+
+QMessageBox::Icon ToQtIcon(TMsgIcon icon)
+{
+    switch (icon) {
+    case TMsgIcon::Error:
+        return QMessageBox::Critical;
+    case TMsgIcon::Warning:
+        return QMessageBox::Warning;
+    case TMsgIcon::Information:
+        return QMessageBox::Information;
+    case TMsgIcon::Question:
+        return QMessageBox::Question;
+    case TMsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options)
+    : options_(std::move(options)), store_(std::move(store)), station_(*this, devices)
+{
+    if (!options_.logFile.isEmpty()) {
+        logFile_.setFileName(options_.logFile);
+        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Append))
+            qWarning("Cannot open the log file %s", qPrintable(options_.logFile));
+    }
+
+    BuildActions();
+    BuildWindow();
+    BuildMenu();
+
+    // The stored settings come back before the start-up, so that the stand is put into
+    // its idle state at the address the station is configured for.
+    RestoreSettings();
+    station_.FormCreate();
+
+    // Idle-time update of the actions: whenever the event loop is about to wait.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TFmMain::IdleUpdate);
+
+    if (options_.quitWhenIdle) {
+        QTimer::singleShot(0, this, [this] {
+            if (!station_.ActionRunning())
+                close();
+        });
+    }
+}
+
+TFmMain::~TFmMain()
+{
+    if (!settingsSaved_)
+        SaveSettings();
+    station_.FormDestroy();
+}
+
+void TFmMain::BuildActions()
+{
+    for (const ActionInfo& info : kActionList) {
+        auto* action = new QAction(Q(info.caption), this);
+        action->setObjectName(Q(info.name));
+        action->setData(info.tag);
+        if (!info.hint.empty()) {
+            action->setToolTip(Q(info.hint));
+            action->setStatusTip(Q(info.hint));
+        }
+        const TActionId id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] { station_.Execute(id); });
+        actions_[static_cast<std::size_t>(id)] = action;
+    }
+}
+
+QPushButton* TFmMain::MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h)
+{
+    QAction* action = Action(id);
+    auto* button = new QPushButton(action->text(), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, y, w, h);
+    button->setFont(ButtonFont());
+    button->setEnabled(action->isEnabled());
+    button->setAutoDefault(false);
+    // The button follows its action, as an action's client does.
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    });
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
+}
+
+void TFmMain::BuildWindow()
+{
+    setObjectName(QStringLiteral("FmMain"));
+    setWindowTitle(QStringLiteral("Программа тестирования УОО PN410R"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFont(DesignFont("Verdana", 13));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->setFixedSize(776, 519);
+    setCentralWidget(client);
+
+    MmLog = new QPlainTextEdit(client);
+    MmLog->setObjectName(QStringLiteral("MmLog"));
+    MmLog->setGeometry(416, 0, 360, 481);
+    MmLog->setFont(DesignFont("Times New Roman", 16, true));
+    MmLog->setReadOnly(true);
+    MmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MmLog->setFocusPolicy(Qt::ClickFocus);
+
+    ProgressBar = new QProgressBar(client);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(416, 488, 360, 25);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
+
+    std::size_t b = 0;
+    for (const ButtonRow& row : kRows) {
+        Buttons[b++] = MakeActionButton(row.action, row.button, client, 8, row.y, 185, 25);
+        if (row.rightButton) {
+            Buttons[b++] = MakeActionButton(row.rightAction, row.rightButton, client, 216, row.y, 185, 25);
+            continue;
+        }
+        auto* label = new QLabel(client);
+        label->setObjectName(QLatin1String(ResultLabelName(static_cast<TResultLabel>(row.label))));
+        label->setGeometry(216, row.y, 185, 25);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(ResultFont());
+        ResultLabels[static_cast<std::size_t>(row.label)] = label;
+    }
+
+    GBAdjust = new QGroupBox(QStringLiteral("Технологические проверки"), client);
+    GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
+    GBAdjust->setGeometry(8, 432, 393, 81);
+    Button8 = MakeActionButton(TActionId::ActRXPNet, "Button8", GBAdjust, 8, 16, 81, 25);
+    Button8->setToolTip(Action(TActionId::ActRXPNet)->toolTip());
+    Button1 = MakeActionButton(TActionId::ActTRPNet, "Button1", GBAdjust, 104, 16, 81, 25);
+    Button1->setToolTip(Action(TActionId::ActTRPNet)->toolTip());
+    CBCycles = new QCheckBox(QStringLiteral("Циклически"), GBAdjust);
+    CBCycles->setObjectName(QStringLiteral("CBCycles"));
+    CBCycles->move(264, 19);
+    CBCycles->adjustSize();
+    BtLineAdjust = MakeActionButton(TActionId::ActLineAdjust, "BtLineAdjust", GBAdjust, 8, 48, 177, 25);
+    SEParam = new QSpinBox(GBAdjust);
+    SEParam->setObjectName(QStringLiteral("SEParam"));
+    SEParam->setGeometry(200, 48, 49, 25);
+    SEParam->setRange(kSEParamMin, kSEParamMax);
+    SEParam->setValue(0);
+    SEParam->setToolTip(QStringLiteral("Частота генерации"));
+    CBNetReduce = new QCheckBox(QStringLiteral("Ослабление"), GBAdjust);
+    CBNetReduce->setObjectName(QStringLiteral("CBNetReduce"));
+    CBNetReduce->move(264, 51);
+    CBNetReduce->adjustSize();
+
+    SFAbort = new AbortDialog(station_, this);
+    SFMetod = new MetodDialog(station_, this);
+    SFSetup = new SetupDialog(station_, this);
+
+    // Fixed border: the window is exactly its client area plus the menu.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        adjustSize();
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void TFmMain::BuildMenu()
+{
+    QMenu* system = menuBar()->addMenu(QStringLiteral("Система"));
+    system->setObjectName(QStringLiteral("MainMenuSystem"));
+    system->addAction(Action(TActionId::ActSetup));
+    system->addSeparator();
+    system->addAction(Action(TActionId::ActExit));
+}
+
+void TFmMain::IdleUpdate()
+{
+    // While a handler runs, its own locking of the actions stands; a modal dialog of
+    // the handler blocks the window anyway.
+    if (station_.ActionRunning())
+        return;
+    for (const ActionInfo& info : kActionList)
+        station_.ActionListUpdate(info.id);
+}
+
+void TFmMain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && !settingsSaved_)
+        SaveSettings();
+}
+
+void TFmMain::RestoreSettings()
+{
+    StationSettings settings = Settings();
+    const QStringList refused = RestoreStoredSettings(*store_, settings);
+    ApplySettings(settings);
+    if (!refused.isEmpty()) {
+        MessageBox(("Не удалось прочитать сохраненные параметры, оставлены прежние значения:\n" +
+                    refused.join(QLatin1Char('\n')))
+                       .toStdString(),
+                   "Ошибка", TMsgIcon::Warning, TMsgButtons::Ok);
+    }
+}
+
+void TFmMain::SaveSettings()
+{
+    SaveStoredSettings(*store_, Settings());
+    if (store_->status() != QSettings::NoError)
+        qWarning("The settings could not be saved");
+    settingsSaved_ = true;
+}
+
+void TFmMain::ApplySettings(const StationSettings& settings)
+{
+    SFSetup->Apply(settings);
+    SEParam->setValue(settings.SEParam);
+    CBNetReduce->setChecked(settings.CBNetReduce);
+    CBCycles->setChecked(settings.CBCycles);
+}
+
+// ---- Shell ----
+
+void TFmMain::LogLine(const std::string& text)
+{
+    MmLog->appendPlainText(Q(text));
+    if (logFile_.isOpen()) {
+        logFile_.write(text.data(), static_cast<qint64>(text.size()));
+        logFile_.write("\n", 1);
+        logFile_.flush();
+    }
+}
+
+void TFmMain::SetResultText(TResultLabel label, const std::string& text)
+{
+    ResultLabels[static_cast<std::size_t>(label)]->setText(Q(text));
+}
+
+std::string TFmMain::ResultText(TResultLabel label) const
+{
+    return ResultLabels[static_cast<std::size_t>(label)]->text().toStdString();
+}
+
+void TFmMain::SetAbortCaption(const std::string& caption)
+{
+    SFAbort->SetCaption(Q(caption));
+}
+
+void TFmMain::SetAbortInfo(const std::string& text)
+{
+    SFAbort->SetInfo(Q(text));
+}
+
+void TFmMain::SetAbortOkEnabled(bool enabled)
+{
+    SFAbort->SetOkEnabled(enabled);
+}
+
+bool TFmMain::AbortOkEnabled() const
+{
+    return SFAbort->OkEnabled();
+}
+
+void TFmMain::ShowAbort()
+{
+    SFAbort->ShowModeless();
+}
+
+void TFmMain::HideAbort()
+{
+    SFAbort->HideModeless();
+}
+
+int TFmMain::ShowAbortModal()
+{
+    return SFAbort->RunModal();
+}
+
+void TFmMain::SetMetodText(const std::string& text)
+{
+    SFMetod->SetText(Q(text));
+}
+
+int TFmMain::ShowMetodModal()
+{
+    return SFMetod->RunModal();
+}
+
+int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons)
+{
+    QMessageBox box(ToQtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton, this);
+    switch (buttons) {
+    case TMsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case TMsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case TMsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case TMsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    case QMessageBox::Cancel:
+        return mrCancel;
+    default:
+        return mrOk;
+    }
+}
+
+void TFmMain::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TFmMain::SetActionEnabled(TActionId action, bool enabled)
+{
+    Action(action)->setEnabled(enabled);
+}
+
+bool TFmMain::ActionEnabled(TActionId action) const
+{
+    return Action(action)->isEnabled();
+}
+
+void TFmMain::SetProgressVisible(bool visible)
+{
+    ProgressBar->setVisible(visible);
+}
+
+void TFmMain::SetProgressMax(int max)
+{
+    ProgressBar->setMaximum(max);
+}
+
+void TFmMain::SetProgressPosition(int position)
+{
+    ProgressBar->setValue(position);
+}
+
+StationSettings TFmMain::Settings() const
+{
+    StationSettings settings;
+    SFSetup->ReadInto(settings);
+    settings.SEParam = SEParam->value();
+    settings.CBNetReduce = CBNetReduce->isChecked();
+    settings.CBCycles = CBCycles->isChecked();
+    return settings;
+}
+
+void TFmMain::SetLptText(const std::string& text)
+{
+    StationSettings settings = Settings();
+    settings.EdLPT = text;
+    SFSetup->Apply(settings);
+}
+
+void TFmMain::ShowSetupModal()
+{
+    SFSetup->exec();
+}
+
+void TFmMain::CloseMainWindow()
+{
+    close();
+}
+
+void TFmMain::Terminate()
+{
+    terminateRequested_ = true;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

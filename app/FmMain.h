@@ -1,0 +1,107 @@
+#pragma once
+// The main window: test buttons, result labels, the log, the adjustment group, the
+// menu and the action list. It carries the operator's side of the station (Shell) and
+// forwards its events to the station's logic.
+#include "core/Shell.h"
+#include "core/Station.h"
+
+#include <QFile>
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class AbortDialog;
+class MetodDialog;
+class SetupDialog;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QSpinBox;
+
+struct FmMainOptions {
+    QString logFile;         // every log line is appended here too, when set
+    bool quitWhenIdle = false;
+};
+
+class TFmMain : public QMainWindow, public Shell {
+    Q_OBJECT
+public:
+    // `store` keeps the settings between runs; the window restores them before its
+    // start-up touches the stand and saves them when it closes.
+    TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options = {});
+    ~TFmMain() override;
+
+    Station& GetStation() { return station_; }
+    bool TerminateRequested() const { return terminateRequested_; }
+    QAction* Action(TActionId id) const { return actions_[static_cast<std::size_t>(id)]; }
+
+    // Shell
+    void LogLine(const std::string& text) override;
+    void SetResultText(TResultLabel label, const std::string& text) override;
+    std::string ResultText(TResultLabel label) const override;
+    void SetAbortCaption(const std::string& caption) override;
+    void SetAbortInfo(const std::string& text) override;
+    void SetAbortOkEnabled(bool enabled) override;
+    bool AbortOkEnabled() const override;
+    void ShowAbort() override;
+    void HideAbort() override;
+    int ShowAbortModal() override;
+    void SetMetodText(const std::string& text) override;
+    int ShowMetodModal() override;
+    int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
+                   TMsgButtons buttons) override;
+    void ProcessMessages() override;
+    void SetActionEnabled(TActionId action, bool enabled) override;
+    bool ActionEnabled(TActionId action) const override;
+    void SetProgressVisible(bool visible) override;
+    void SetProgressMax(int max) override;
+    void SetProgressPosition(int position) override;
+    StationSettings Settings() const override;
+    void SetLptText(const std::string& text) override;
+    void ShowSetupModal() override;
+    void CloseMainWindow() override;
+    void Terminate() override;
+
+    // Controls of the design.
+    QPlainTextEdit* MmLog = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    std::array<QPushButton*, 13> Buttons{};  // BtPN420, BtProbe20, BtPower ... BtAll
+    std::array<QLabel*, kResultLabelCount> ResultLabels{};
+    QGroupBox* GBAdjust = nullptr;
+    QPushButton* Button8 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* BtLineAdjust = nullptr;
+    QCheckBox* CBCycles = nullptr;
+    QSpinBox* SEParam = nullptr;
+    QCheckBox* CBNetReduce = nullptr;
+    AbortDialog* SFAbort = nullptr;
+    MetodDialog* SFMetod = nullptr;
+    SetupDialog* SFSetup = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildActions();
+    void BuildMenu();
+    QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
+    void ApplySettings(const StationSettings& settings);
+    void RestoreSettings();
+    void SaveSettings();
+    void IdleUpdate();
+
+    FmMainOptions options_;
+    std::unique_ptr<QSettings> store_;
+    Station station_;
+    std::array<QAction*, kActionList.size()> actions_{};
+    QFile logFile_;
+    bool settingsSaved_ = false;
+    bool terminateRequested_ = false;
+};

@@ -1,0 +1,38 @@
+#include "SettingsStore.h"
+
+namespace {
+const QString kGroup = QStringLiteral("TFmMain");
+}
+
+std::unique_ptr<QSettings> OpenStationStore()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Kelvorn"), QStringLiteral("TestPN420"));
+}
+
+void SaveStoredSettings(QSettings& store, const StationSettings& settings)
+{
+    store.beginGroup(kGroup);
+    for (const StoredValue& v : StoredValuesOf(settings))
+        store.setValue(QString::fromStdString(v.name), QString::fromStdString(v.value));
+    store.endGroup();
+    store.sync();
+}
+
+QStringList RestoreStoredSettings(QSettings& store, StationSettings& settings)
+{
+    QStringList refused;
+    store.beginGroup(kGroup);
+    for (const std::string& name : StoredValueNames()) {
+        const QString key = QString::fromStdString(name);
+        if (!store.contains(key))
+            continue;
+        // An INI line with commas reads back as a list; take it as the text it was.
+        const QVariant raw = store.value(key);
+        const QString value = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QStringLiteral(", "))
+                                                                     : raw.toString();
+        if (!ApplyStoredValue(settings, name, value.toStdString()))
+            refused << QStringLiteral("%1 = \"%2\"").arg(key, value);
+    }
+    store.endGroup();
+    return refused;
+}

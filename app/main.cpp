@@ -1,0 +1,78 @@
+// Program entry: the real station by default, the virtual one on request.
+#include "app/FmMain.h"
+#include "app/SettingsStore.h"
+#include "core/Station.h"
+#include "platform/Beeper.h"
+#include "platform/Clock.h"
+#include "platform/PortIo.h"
+#include "sim/VirtualStation.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The operating system's devices.
+struct RealStation {
+    RealClock clock;
+    std::unique_ptr<PortIo> hard = MakePpdevPortIo();
+    std::unique_ptr<Beeper> beeper = MakeConsoleBeeper(clock);
+    StationDevices Devices() { return {clock, *hard, *beeper}; }
+};
+
+int Run(QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Программа тестирования УОО PN410R"));
+    parser.addHelpOption();
+    const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
+                                            QStringLiteral("Run on the simulated station instead of the hardware."));
+    const QCommandLineOption logFile(QStringLiteral("log-file"),
+                                     QStringLiteral("Append every log line to <file> (UTF-8)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption quitWhenIdle(QStringLiteral("quit-when-idle"),
+                                          QStringLiteral("Close the window once start-up is done and nothing runs."));
+    parser.addOption(virtualStation);
+    parser.addOption(logFile);
+    parser.addOption(quitWhenIdle);
+    parser.process(app);
+
+    FmMainOptions options;
+    options.logFile = parser.value(logFile);
+    options.quitWhenIdle = parser.isSet(quitWhenIdle);
+
+    std::unique_ptr<VirtualStation> simulated;
+    std::unique_ptr<RealStation> real;
+    StationDevices devices = parser.isSet(virtualStation)
+                                 ? (simulated = std::make_unique<VirtualStation>())->Devices()
+                                 : (real = std::make_unique<RealStation>())->Devices();
+
+    TFmMain window(devices, OpenStationStore(), options);
+    if (window.TerminateRequested())
+        return 0;
+    window.show();
+    app.exec();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TestPN420"));
+    QApplication::setOrganizationName(QStringLiteral("Kelvorn"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Программа TestPN420"));
+    try {
+        return Run(app);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString::fromStdString(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString());
+    }
+    return 0;
+}
