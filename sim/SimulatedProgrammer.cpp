@@ -44,7 +44,9 @@ void SimulatedProgrammer::Receive(std::uint8_t byte, std::int64_t arrivalNs, std
     const std::size_t length = CommandLength(pending_.front());
     if (length != 0 && pending_.size() < length)
         return;
-    log_.push_back({pending_, arrivalNs});
+    ++commandCount_;
+    if (keepLog_)
+        log_.push_back({pending_, arrivalNs});
     std::vector<std::uint8_t> answer;
     Execute(pending_, answer);
     Spoil(pending_.front(), answer);

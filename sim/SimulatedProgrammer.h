@@ -63,6 +63,9 @@ public:
     };
     const std::vector<Command>& Commands() const { return log_; }
     void ClearCommands() { log_.clear(); }
+    // A long-running programmer keeps no log, only the count.
+    void SetKeepLog(bool keep) { keepLog_ = keep; }
+    std::uint64_t CommandCount() const { return commandCount_; }
 
     bool Programming() const { return programming_; }
     bool Indicator() const { return indicator_; }
@@ -80,6 +83,8 @@ private:
     SpiTarget* target_;
     std::vector<ProgrammerFaultRule> faults_;
     std::vector<Command> log_;
+    bool keepLog_ = true;
+    std::uint64_t commandCount_ = 0;
     std::vector<std::uint8_t> pending_;
     bool programming_ = false;
     bool indicator_ = false;
