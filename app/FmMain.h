@@ -71,7 +71,7 @@ public:
     // Controls of the design.
     QPlainTextEdit* MmLog = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    std::array<QPushButton*, 13> Buttons{};  // BtPN420, BtProbe20, BtPower ... BtAll
+    std::array<QPushButton*, 14> Buttons{};  // BtPN420, BtProbe20, BtPower ... BtAll
     std::array<QLabel*, kResultLabelCount> ResultLabels{};
     QGroupBox* GBAdjust = nullptr;
     QPushButton* Button8 = nullptr;

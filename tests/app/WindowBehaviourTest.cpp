@@ -1,0 +1,227 @@
+// The window at work: start-up, the idle update of the actions, the progress dialog's
+// answers, and the settings kept between runs.
+#include "WindowFixture.h"
+
+#include "app/AbortDialog.h"
+#include "app/SetupDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSpinBox>
+#include "app/FileNameEdit.h"
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using WindowBehaviour = WindowFixture;
+
+// Runs the event loop until it has been idle at least once.
+void LetTheWindowIdle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(WindowBehaviour, StartupWritesTheNineLinesAndIdlesTheStand)
+{
+    auto window = MakeWindow();
+    const QStringList lines = window->MmLog->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0].toStdString(), "LPT порт должен находиться в режиме SPP/EPP");
+    EXPECT_EQ(lines[2].toStdString(), "  'Линия' - включен");
+    EXPECT_EQ(lines[8].toStdString(), std::string(43, '='));
+    EXPECT_EQ(sim.stand.Data(), 0x01);
+    EXPECT_EQ(sim.stand.Control(), 0x08);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(WindowBehaviour, IdleUpdateFollowsThePumpFlag)
+{
+    auto window = MakeWindow();
+    Station& station = window->GetStation();
+    station.State().FPumpMessages = true;
+    LetTheWindowIdle();
+    for (const ActionInfo& a : kActionList)
+        EXPECT_FALSE(window->Action(a.id)->isEnabled()) << a.name;
+    EXPECT_FALSE(window->Buttons[0]->isEnabled()) << "buttons follow their actions";
+    station.State().FPumpMessages = false;
+    LetTheWindowIdle();
+    for (const ActionInfo& a : kActionList)
+        EXPECT_TRUE(window->Action(a.id)->isEnabled()) << a.name;
+    EXPECT_TRUE(window->Buttons[0]->isEnabled());
+}
+
+TEST_F(WindowBehaviour, ProgressDialogAnswers)
+{
+    auto window = MakeWindow();
+    Station& station = window->GetStation();
+    AbortDialog* dialog = window->SFAbort;
+    const struct {
+        const char* what;
+        std::function<void()> answer;
+        int expected;
+        bool okEnabledAfter;
+    } cases[] = {
+        {"OK", [&] { dialog->BtOK->click(); }, 1, true},
+        {"Прервать", [&] { dialog->BtCancel->click(); }, 2, true},
+        {"Esc",
+         [&] {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(dialog, &esc);
+         },
+         2, true},
+        {"close box", [&] { dialog->close(); }, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->SetAbortCaption(c.what);
+        window->SetAbortOkEnabled(true);
+        window->ShowAbort();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle().toStdString(), c.what);
+        EXPECT_TRUE(station.State().FPumpMessages);
+        EXPECT_EQ(station.State().FAbortRequested, 0);
+        c.answer();
+        EXPECT_EQ(station.State().FAbortRequested, c.expected);
+        EXPECT_FALSE(station.State().FPumpMessages);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->BtOK->isEnabled(), c.okEnabledAfter);
+    }
+}
+
+TEST_F(WindowBehaviour, ModalProgressDialogEndsWithTheButtonsResult)
+{
+    auto window = MakeWindow();
+    window->SetAbortOkEnabled(true);
+    QTimer::singleShot(10, window->SFAbort->BtOK, &QPushButton::click);
+    EXPECT_EQ(window->ShowAbortModal(), mrOk);
+    EXPECT_EQ(window->GetStation().State().FAbortRequested, 1);
+    QTimer::singleShot(10, window->SFAbort->BtCancel, &QPushButton::click);
+    EXPECT_EQ(window->ShowAbortModal(), mrCancel);
+    EXPECT_EQ(window->GetStation().State().FAbortRequested, 2);
+}
+
+TEST_F(WindowBehaviour, SettingsAreSavedOnCloseInTheirFormsAndRestoredAtTheNextStart)
+{
+    {
+        auto window = MakeWindow();
+        SetupDialog* setup = window->SFSetup;
+        setup->EdRQNum->setText(QStringLiteral("4711"));
+        setup->CmBCOM->setCurrentIndex(2);
+        setup->CmBBaudRate->setCurrentIndex(1);
+        setup->CBProtect->setChecked(false);
+        setup->RbRev6->setChecked(true);
+        setup->FESetupPN420->SetFileName(QStringLiteral("/srv/прошивки/PN420, v2.hex"));
+        window->SEParam->setValue(6);
+        window->CBCycles->setChecked(true);
+        window->close();
+    }
+    QSettings store(storePath, QSettings::IniFormat);
+    store.beginGroup(QStringLiteral("TFmMain"));
+    EXPECT_EQ(store.childKeys().size(), 15);
+    EXPECT_EQ(store.value("EdRQNum_Text").toString().toStdString(), "4711");
+    EXPECT_EQ(store.value("CmBCOM_ItemIndex").toString().toStdString(), "2");
+    EXPECT_EQ(store.value("CmBBaudRate_ItemIndex").toString().toStdString(), "1");
+    EXPECT_EQ(store.value("CBProtect_Checked").toString().toStdString(), "False");
+    EXPECT_EQ(store.value("RbRev5_Checked").toString().toStdString(), "False");
+    EXPECT_EQ(store.value("RbRev6_Checked").toString().toStdString(), "True");
+    EXPECT_EQ(store.value("SEParam_Value").toString().toStdString(), "6");
+    EXPECT_FALSE(store.contains("CBCycles_Checked"));
+    store.endGroup();
+
+    auto again = MakeWindow();
+    const StationSettings s = again->Settings();
+    EXPECT_EQ(s.EdRQNum, "4711");
+    EXPECT_EQ(s.CmBCOM, "COM3");
+    EXPECT_EQ(s.CmBBaudRate, "115200");
+    EXPECT_FALSE(s.CBProtect);
+    EXPECT_TRUE(s.RbRev6);
+    EXPECT_FALSE(s.RbRev5);
+    EXPECT_EQ(s.FESetupPN420, "/srv/прошивки/PN420, v2.hex");
+    EXPECT_EQ(s.SEParam, 6);
+    EXPECT_FALSE(s.CBCycles);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(WindowBehaviour, MissingValuesKeepTheDesignAndPaddedOnesAreTrimmed)
+{
+    {
+        QSettings store(storePath, QSettings::IniFormat);
+        store.setValue("TFmMain/EdLPT_Text", "  278  ");
+        store.setValue("TFmMain/RbRev5_Checked", " True ");
+    }
+    auto window = MakeWindow();
+    const StationSettings s = window->Settings();
+    EXPECT_EQ(s.EdLPT, "278");
+    EXPECT_TRUE(s.RbRev5);
+    EXPECT_EQ(s.CmBCOM, "COM1");
+    EXPECT_EQ(s.CmBBaudRate, "19200");
+    EXPECT_TRUE(s.CBProtect);
+    // The stored address is in use from the start: nothing was written at 378.
+    EXPECT_EQ(window->GetStation().State().FLptBase, 0x278);
+    for (const auto& access : sim.stand.Accesses())
+        EXPECT_TRUE(access.port >= 0x278 && access.port <= 0x27A) << access.port;
+}
+
+TEST_F(WindowBehaviour, ValueThatDoesNotParseIsReportedAndKeepsTheDesignValue)
+{
+    {
+        QSettings store(storePath, QSettings::IniFormat);
+        store.setValue("TFmMain/CmBCOM_ItemIndex", "COM5");
+        store.setValue("TFmMain/CBSound_Checked", "True");
+    }
+    auto window = MakeWindow();
+    EXPECT_EQ(window->Settings().CmBCOM, "COM1");
+    EXPECT_TRUE(window->Settings().CBSound);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("CmBCOM_ItemIndex = \"COM5\""))) << boxes.texts[0].toStdString();
+}
+
+TEST_F(WindowBehaviour, SettingsDialogClosedByItsCloseBoxKeepsTheEditsAndSetsTheAddress)
+{
+    auto window = MakeWindow();
+    sim.stand.ClearAccesses();
+    QTimer::singleShot(10, window->SFSetup, [&] {
+        window->SFSetup->EdLPT->setText(QStringLiteral("278"));
+        window->SFSetup->close();
+    });
+    window->Action(TActionId::ActSetup)->trigger();
+    EXPECT_EQ(window->GetStation().State().FLptBase, 0x278);
+    EXPECT_EQ(window->Settings().EdLPT, "278");
+    EXPECT_TRUE(sim.stand.Accesses().empty());
+}
+
+TEST_F(WindowBehaviour, UnusableAddressFromTheDialogIsRefused)
+{
+    auto window = MakeWindow();
+    QTimer::singleShot(10, window->SFSetup, [&] {
+        window->SFSetup->EdLPT->setText(QStringLiteral("0"));
+        window->SFSetup->BtSOk->click();
+    });
+    window->Action(TActionId::ActSetup)->trigger();
+    EXPECT_EQ(window->GetStation().State().FLptBase, 0x378);
+    EXPECT_EQ(window->SFSetup->EdLPT->text().toStdString(), "378");
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.titles[0].toStdString(), "Ошибка");
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Неверный адрес порта LPT: \"0\"")));
+}
+
+TEST_F(WindowBehaviour, MissingDriverIsReportedAndEndsTheProgram)
+{
+    sim.stand.SetDriverPresent(false);
+    auto window = MakeWindow();
+    EXPECT_TRUE(window->TerminateRequested());
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts[0].toStdString(), "Драйвер ввода-вывода не найден");
+    EXPECT_EQ(boxes.titles[0].toStdString(), "Ошибка");
+    EXPECT_TRUE(sim.stand.Accesses().empty());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+#include "app/FmMain.h"
+#include "sim/VirtualStation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Answers every message box that comes up (with its default button) and keeps its text,
+// so that a test never blocks on a modal box.
+class MessageBoxCatcher : public QObject {
+public:
+    MessageBoxCatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text());
+                titles.push_back(box->windowTitle());
+                box->defaultButton() ? box->defaultButton()->click() : box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QStringList titles;
+
+private:
+    QTimer timer_;
+};
+
+struct WindowFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString storePath = dir.filePath(QStringLiteral("TestPN420.ini"));
+    VirtualStation sim;
+    MessageBoxCatcher boxes;
+
+    std::unique_ptr<QSettings> Store() { return std::make_unique<QSettings>(storePath, QSettings::IniFormat); }
+    std::unique_ptr<TFmMain> MakeWindow() { return std::make_unique<TFmMain>(sim.Devices(), Store()); }
+};
