@@ -54,12 +54,13 @@ std::string TAVRLoader::GetVersion()
 {
     std::string version;
     Recovering(Leave::ByClearing, [&] {
+        // The reply area is not the command buffer: a first byte still zero after the
+        // read is how a missing answer shows.
         std::array<std::uint8_t, 50> buffer {};
         SetActive(true);
-        buffer[0] = 'S';
-        buffer[1] = 'F';
+        static constexpr std::array<std::uint8_t, 2> command {'S', 'F'};
         // The text has no fixed length: the read ends when the line goes quiet.
-        ExecuteCmd(buffer, 2, static_cast<int>(buffer.size()), 0);
+        ExecuteCmd(command, buffer, 0);
         if (buffer[0] == 0)
             throw StationError("Нет ответа от программатора (Чтение версии)");
         for (const std::uint8_t byte : buffer) {
