@@ -5,6 +5,7 @@
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
+#include "platform/SerialPortPosix.h"
 #include "sim/VirtualStation.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ struct RealStation {
     RealClock clock;
     std::unique_ptr<PortIo> hard = MakePpdevPortIo();
     std::unique_ptr<Beeper> beeper = MakeConsoleBeeper(clock);
-    StationDevices Devices() { return {clock, *hard, *beeper}; }
+    PosixSerialPortFactory ports;
+    StationDevices Devices() { return {clock, *hard, *beeper, ports}; }
 };
 
 int Run(QApplication& app)

@@ -4,9 +4,11 @@
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
+#include "platform/SerialPort.h"
 
 struct StationDevices {
     Clock& clock;
     PortIo& hard;  // the parallel-port driver
     Beeper& beeper;
+    SerialPortFactory& ports;  // the programmer's COM ports
 };

@@ -1,6 +1,8 @@
 #include "Station.h"
 
 #include "core/LptAddress.h"
+#include "core/ShellOps.h"
+#include "procedures/GeneralTest.h"
 #include "platform/StationError.h"
 
 #include <exception>
@@ -21,18 +23,20 @@ const char* const kStartupInstructions[] = {
 
 }  // namespace
 
-const char* ResultLabelName(TResultLabel label)
-{
-    static const char* const names[kResultLabelCount] = {
-        "STPower", "STGeneric", "STKeyboard", "STIndication", "STSound", "STTrinket",
-        "STLineMsg", "STLine", "STSensor", "STRelay", "STNet", "STAll",
-    };
-    return names[static_cast<int>(label)];
-}
-
 Station::Station(Shell& shell, StationDevices devices)
-    : shell_(shell), devices_(devices), stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick)
+    : shell_(shell),
+      devices_(devices),
+      stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
+      avrLoader_(devices.ports, devices.clock),
+      uoo_(avrLoader_, shell, state_, devices.clock),
+      context_{shell, state_, devices.clock, stand_, avrLoader_, uoo_}
 {
+    // The programmer as the station is built: an ATmega16 whose signature is not
+    // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
+    avrLoader_.SetChipType(ctMEGA16);
+    avrLoader_.SetIgnoreSignature(true);
+    avrLoader_.SetFuses({fLB2, fLB1, fSUT0, fBODEN, fBODLEV, fCKOPT, fWDTON, fEESAVE});
+    avrLoader_.SetBaudRate(115200);
 }
 
 void Station::FormCreate()
@@ -78,15 +82,12 @@ void Station::FormDestroy()
 
 void Station::ClearResults()
 {
-    state_.FErrorCount = 0;
-    for (int i = 0; i < kResultLabelCount; ++i)
-        shell_.SetResultText(static_cast<TResultLabel>(i), "");
+    ::ClearResults(shell_, state_);
 }
 
 void Station::EnableAllActions(bool enabled)
 {
-    for (const ActionInfo& info : kActionList)
-        shell_.SetActionEnabled(info.id, enabled);
+    ::EnableAllActions(shell_, enabled);
 }
 
 void Station::ActionListUpdate(TActionId action)
@@ -140,6 +141,9 @@ void Station::Execute(TActionId action)
         case TActionId::ActSetup:
             ActSetupExecute();
             break;
+        case TActionId::ActTGeneric:
+            ActTGenericExecute(context_);
+            break;
         default:
             // The tests, adjustments and loads are wired in with their procedures.
             break;
@@ -147,6 +151,10 @@ void Station::Execute(TActionId action)
     } catch (const std::exception& e) {
         running_ = false;
         ShowException(e.what());
+        // Whatever the handler left behind, the operator must be able to go on.
+        state_.FPumpMessages = false;
+        shell_.HideAbort();
+        EnableAllActions(true);
         return;
     }
     running_ = false;

@@ -6,8 +6,11 @@
 #include "core/Actions.h"
 #include "core/Devices.h"
 #include "core/Shell.h"
+#include "core/StationContext.h"
 #include "core/StationState.h"
+#include "programmer/AVRLoader.h"
 #include "stand/Stand.h"
+#include "uoo/UooChannel.h"
 
 #include <string>
 
@@ -38,8 +41,9 @@ public:
     void SFMetodShow();
 
     // Runs an action's handler as its button would. An error that escapes the handler
-    // is shown as the program shows any unhandled error. A request that arrives while
-    // another action runs is ignored: the actions are locked then anyway.
+    // is shown as the program shows any unhandled error, and the window is made usable
+    // again. A request that arrives while another action runs is ignored: the actions
+    // are locked then anyway.
     void Execute(TActionId action);
     bool ActionRunning() const { return running_; }
 
@@ -53,6 +57,9 @@ public:
     const StationState& State() const { return state_; }
     Stand& GetStand() { return stand_; }
     Shell& GetShell() { return shell_; }
+    TAVRLoader& AVRLoader() { return avrLoader_; }
+    UooChannel& Uoo() { return uoo_; }
+    StationContext& Context() { return context_; }
     StationDevices& Devices() { return devices_; }
 
 private:
@@ -64,6 +71,9 @@ private:
     StationDevices devices_;
     StationState state_;
     Stand stand_;
+    TAVRLoader avrLoader_;
+    UooChannel uoo_;
+    StationContext context_;
     bool running_ = false;
 };
 

@@ -68,8 +68,9 @@ TEST(StartupCounter, NanosecondsPerTickTruncateAndNeverFallBelowOne)
         VirtualClock clock(c.frequency);
         VirtualStand port;
         VirtualBeeper beeper(clock);
+        SimSerialPortFactory ports(clock);
         ScriptedShell shell;
-        Station station(shell, {clock, port, beeper});
+        Station station(shell, {clock, port, beeper, ports});
         station.FormCreate();
         EXPECT_EQ(station.State().FNsPerTick, c.nsPerTick);
     }
@@ -80,7 +81,7 @@ TEST_F(StartupTest, StoredAddressIsUsedForTheIdleState)
     VirtualStand at278(0x278);
     ScriptedShell otherShell;
     otherShell.settings.EdLPT = " 278 ";
-    Station other(otherShell, {sim.clock, at278, sim.beeper});
+    Station other(otherShell, {sim.clock, at278, sim.beeper, sim.ports});
     other.FormCreate();
     EXPECT_EQ(other.State().FLptBase, 0x278);
     EXPECT_EQ(at278.Data(), 0x01);

@@ -1,0 +1,42 @@
+#pragma once
+// The test-run frame: how a functional test of the unit runs from its button to its
+// verdict. Prepare, send the start command, show the progress dialog, poll the unit
+// until it reports the end or the operator answers, write the verdict.
+// Each test is a declaration of the frame's variation points plus what is its own.
+#include "core/Shell.h"
+#include "core/StationContext.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum class AcceptStyle {
+    Silent,   // a start that is not accepted fails the test without a message box
+    Raising,  // each failed acceptance condition raises "Неправильный ответ УОО"
+};
+
+struct TestFrameSpec {
+    TResultLabel label;
+    std::string name;  // the banner is six "=", the name and nineteen "="
+    bool okEnabled = false;
+    std::uint16_t startCommand = 0;
+    AcceptStyle acceptStyle = AcceptStyle::Silent;
+    std::string dialogText;
+    std::string dialogCaption;
+    bool pumpAfterShow = false;
+    std::uint32_t settleWaitMs = 0;
+    std::uint32_t pollPauseMs = 50;
+    std::string successText = "Операция завершена успешно";
+    // Extra condition on the start reply, beyond the running bit and the echoed code
+    // (the power-supply test's flag). A reply that fails it is not accepted.
+    std::function<bool(std::uint32_t reply)> alsoAccept;
+    // Judges a done status; by default result 0 passes and any other code is logged
+    // with its text. Returns whether the test passed.
+    std::function<bool(StationContext&, std::uint32_t status)> judgeDone;
+};
+
+std::string TestBanner(const std::string& name);
+
+// Runs the frame; returns whether the test passed. Errors of the station's own class
+// are shown and count as a failure; others pass on to the caller.
+bool RunTestFrame(StationContext& ctx, const TestFrameSpec& spec);
