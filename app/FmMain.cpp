@@ -96,12 +96,8 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TFmMain::IdleUpdate);
 
-    if (options_.quitWhenIdle) {
-        QTimer::singleShot(0, this, [this] {
-            if (!station_.ActionRunning())
-                close();
-        });
-    }
+    if (options_.quitWhenIdle || !options_.runActions.empty())
+        QTimer::singleShot(0, this, &TFmMain::RunQueuedActions);
 }
 
 TFmMain::~TFmMain()
@@ -246,6 +242,20 @@ void TFmMain::IdleUpdate()
         station_.ActionListUpdate(info.id);
 }
 
+void TFmMain::RunQueuedActions()
+{
+    if (!options_.runActions.empty()) {
+        for (TActionId id : options_.runActions)
+            station_.Execute(id);
+        for (int i = 0; i < kResultLabelCount; ++i) {
+            const auto label = static_cast<TResultLabel>(i);
+            WriteToLogFile(std::string(ResultLabelName(label)) + "=" + ResultText(label));
+        }
+    }
+    if (options_.quitWhenIdle && !station_.ActionRunning())
+        close();
+}
+
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
@@ -287,11 +297,16 @@ void TFmMain::ApplySettings(const StationSettings& settings)
 void TFmMain::LogLine(const std::string& text)
 {
     MmLog->appendPlainText(Q(text));
-    if (logFile_.isOpen()) {
-        logFile_.write(text.data(), static_cast<qint64>(text.size()));
-        logFile_.write("\n", 1);
-        logFile_.flush();
-    }
+    WriteToLogFile(text);
+}
+
+void TFmMain::WriteToLogFile(const std::string& line)
+{
+    if (!logFile_.isOpen())
+        return;
+    logFile_.write(line.data(), static_cast<qint64>(line.size()));
+    logFile_.write("\n", 1);
+    logFile_.flush();
 }
 
 void TFmMain::SetResultText(TResultLabel label, const std::string& text)
@@ -351,6 +366,16 @@ int TFmMain::ShowMetodModal()
 
 int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons)
 {
+    if (options_.unattended) {
+        // Nobody would close the box: its text goes to the log file as one line, and
+        // the answer is the one that lets the work go on.
+        std::string line = "[" + caption + "] " + text;
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        WriteToLogFile(line);
+        return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? mrYes : mrOk;
+    }
     QMessageBox box(ToQtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton, this);
     switch (buttons) {
     case TMsgButtons::Ok:
@@ -427,6 +452,8 @@ void TFmMain::SetLptText(const std::string& text)
 
 void TFmMain::ShowSetupModal()
 {
+    if (options_.unattended)
+        return;  // the settings stay as stored
     SFSetup->exec();
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class AbortDialog;
 class MetodDialog;
@@ -27,6 +28,12 @@ class QSpinBox;
 struct FmMainOptions {
     QString logFile;         // every log line is appended here too, when set
     bool quitWhenIdle = false;
+    // Actions run one after the other once the window is up, as if their buttons
+    // were pressed; their result labels go to the log file at the end.
+    std::vector<TActionId> runActions;
+    // Nobody sits at the window: message boxes go to the log file instead of waiting,
+    // and the dialogs are answered by the operator's script.
+    bool unattended = false;
 };
 
 class TFmMain : public QMainWindow, public Shell {
@@ -96,6 +103,8 @@ private:
     void RestoreSettings();
     void SaveSettings();
     void IdleUpdate();
+    void RunQueuedActions();
+    void WriteToLogFile(const std::string& line);
 
     FmMainOptions options_;
     std::unique_ptr<QSettings> store_;

@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -38,6 +39,11 @@ int Run(QApplication& app)
                                      QStringLiteral("file"));
     const QCommandLineOption quitWhenIdle(QStringLiteral("quit-when-idle"),
                                           QStringLiteral("Close the window once start-up is done and nothing runs."));
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("Run the action <name> (e.g. ActTGeneric) as if its button "
+                                                "were pressed; may be given several times."),
+                                 QStringLiteral("name"));
+    parser.addOption(run);
     parser.addOption(virtualStation);
     parser.addOption(logFile);
     parser.addOption(quitWhenIdle);
@@ -46,12 +52,24 @@ int Run(QApplication& app)
     FmMainOptions options;
     options.logFile = parser.value(logFile);
     options.quitWhenIdle = parser.isSet(quitWhenIdle);
+    for (const QString& name : parser.values(run)) {
+        const ActionInfo* action = FindAction(name.toStdString());
+        if (!action) {
+            std::fprintf(stderr, "testpn420: unknown action %s\n", qPrintable(name));
+            return 2;
+        }
+        options.runActions.push_back(action->id);
+    }
+    options.unattended = options.quitWhenIdle || !options.runActions.empty();
 
     std::unique_ptr<VirtualStation> simulated;
     std::unique_ptr<RealStation> real;
     StationDevices devices = parser.isSet(virtualStation)
                                  ? (simulated = std::make_unique<VirtualStation>())->Devices()
                                  : (real = std::make_unique<RealStation>())->Devices();
+    // People watching the virtual station see the waits as long as on the real one.
+    if (simulated && !options.unattended)
+        simulated->clock.SetRealTimePacing(true);
 
     TFmMain window(devices, OpenStationStore(), options);
     if (window.TerminateRequested())

@@ -1,5 +1,8 @@
 #include "VirtualClock.h"
 
+#include <chrono>
+#include <thread>
+
 VirtualClock::VirtualClock(std::int64_t ticksPerSecond)
     : frequency_(ticksPerSecond < 1 ? 1 : ticksPerSecond > kMaxFrequency ? kMaxFrequency : ticksPerSecond)
 {
@@ -19,6 +22,8 @@ std::int64_t VirtualClock::QueryCounter()
 
 void VirtualClock::Sleep(std::uint32_t milliseconds)
 {
+    if (paced_ && milliseconds != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     AdvanceNs(static_cast<std::int64_t>(milliseconds) * 1'000'000);
 }
 

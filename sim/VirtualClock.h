@@ -19,6 +19,10 @@ public:
     void Sleep(std::uint32_t milliseconds) override;
     std::int64_t NowNs() override;
 
+    // For people watching the virtual station: Sleep also waits as long in real time,
+    // so dialogs stay up as long as on the real station. Wire time stays virtual.
+    void SetRealTimePacing(bool paced) { paced_ = paced; }
+
     // A machine without a high-resolution counter.
     void SetCounterAvailable(bool available) { available_ = available; }
     void AdvanceNs(std::int64_t ns);
@@ -32,4 +36,5 @@ private:
     std::int64_t remainderNs_ = 0;  // part of a tick carried by AdvanceNs
     std::uint64_t counterReads_ = 0;
     bool available_ = true;
+    bool paced_ = false;
 };
