@@ -1,12 +1,11 @@
 // End to end: TAVRLoader through the real serial layer to avrprog-sim on a
 // pseudo-terminal, opened as "COM1" through the ports folder. Pauses run on a virtual
 // clock (the simulated programmer answers at once); the serial timeouts are real.
-#include "SpawnedSimulator.h"
-
 #include "platform/SerialPortPosix.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
 #include "programmer/IntelHex.h"
+#include "sim/SimulatorProcess.h"
 #include "sim/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +65,7 @@ std::vector<std::string> WriteAndLoadHexFile(const Bytes& image, const std::file
 
 TEST_F(PtyTest, AHexFileProgrammedIntoTheSimulatedMega16ReadsBackIdentical)
 {
-    SpawnedSimulator simulator({});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {});
     Bytes image(16384, 0xFF);
     std::mt19937 random(420);
     for (std::size_t i = 0; i < 3000; ++i)
@@ -104,7 +103,7 @@ TEST_F(PtyTest, AHexFileProgrammedIntoTheSimulatedMega16ReadsBackIdentical)
 
 TEST_F(PtyTest, TheSpiRelayAnswersWithTheTargetsByte)
 {
-    SpawnedSimulator simulator({"--spi-answer", "0xA7"});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--spi-answer", "0xA7"});
     EXPECT_EQ(loader.SPI(0x3D), 0xA7);
     EXPECT_EQ(loader.SPI(0x00), 0xA7);
     EXPECT_TRUE(loader.GetActive());
@@ -112,7 +111,7 @@ TEST_F(PtyTest, TheSpiRelayAnswersWithTheTargetsByte)
 
 TEST_F(PtyTest, ASilentProgrammerFailsTheRelayAfterItsTimeout)
 {
-    SpawnedSimulator simulator({"--silent"});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--silent"});
     loader.SetActive(true);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorText([&] { loader.SPI(0x3D); }), "Нет ответа от программатора (SPI)");
@@ -122,7 +121,7 @@ TEST_F(PtyTest, ASilentProgrammerFailsTheRelayAfterItsTimeout)
 
 TEST_F(PtyTest, AProgrammerThatVanishesMidReadGivesTheSystemTextAndAClosedLink)
 {
-    SpawnedSimulator simulator({"--vanish-after", "5"});  // 'T' 'P' 'B' 'x' 'A'
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--vanish-after", "5"});  // 'T' 'P' 'B' 'x' 'A'
     loader.SetIgnoreSignature(true);
     Bytes eeprom(512);
     EXPECT_EQ(ErrorText([&] { loader.ReadEEPROM(eeprom, 512); }), "Присоединенное к системе устройство не работает.");
@@ -131,7 +130,7 @@ TEST_F(PtyTest, AProgrammerThatVanishesMidReadGivesTheSystemTextAndAClosedLink)
 
 TEST_F(PtyTest, APortHeldByAnotherProgramCannotBeOpened)
 {
-    SpawnedSimulator simulator({});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {});
     TAVRLoader other(ports, clock);
     other.SetPortName("COM1");
     other.SetActive(true);

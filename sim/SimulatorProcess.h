@@ -1,6 +1,7 @@
 #pragma once
 // avrprog-sim started as its own process on a pseudo-terminal, with a ports folder of
-// its own, so the station opens it as "COM1" through the real serial layer.
+// its own, so the station opens it as "COM1" through the real serial layer. For the
+// end-to-end tests and the benchmarks; header-only, as neither links more than this.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,12 +16,12 @@
 
 extern char** environ;
 
-class SpawnedSimulator {
+class SimulatorProcess {
 public:
-    // Starts avrprog-sim with the given options plus "--port COM1" and waits for the
-    // terminal's path. XDG_CONFIG_HOME of this process points at the private folder
-    // until destruction.
-    explicit SpawnedSimulator(const std::vector<std::string>& options)
+    // Starts the program (avrprog-sim) with the given options plus "--port COM1" and
+    // waits for the terminal's path. XDG_CONFIG_HOME of this process points at the
+    // private folder until destruction.
+    SimulatorProcess(const std::string& program, const std::vector<std::string>& options)
     {
         config_ = std::filesystem::temp_directory_path() / ("avrprog-sim-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(config_);
@@ -33,7 +34,7 @@ public:
         int out[2];
         if (pipe(out) != 0)
             throw std::runtime_error("pipe");
-        std::vector<std::string> args {AVRPROG_SIM_PATH, "--port", "COM1"};
+        std::vector<std::string> args {program, "--port", "COM1"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& arg : args)
@@ -60,7 +61,7 @@ public:
             throw std::runtime_error("avrprog-sim printed no terminal path");
     }
 
-    ~SpawnedSimulator()
+    ~SimulatorProcess()
     {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -73,8 +74,8 @@ public:
         std::filesystem::remove_all(config_, ignored);
     }
 
-    SpawnedSimulator(const SpawnedSimulator&) = delete;
-    SpawnedSimulator& operator=(const SpawnedSimulator&) = delete;
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
 
