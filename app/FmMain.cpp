@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -297,6 +299,12 @@ void TFmMain::ApplySettings(const StationSettings& settings)
 void TFmMain::LogLine(const std::string& text)
 {
     MmLog->appendPlainText(Q(text));
+    // New lines show at the bottom; the view stays at their beginning, not their end.
+    QTextCursor cursor = MmLog->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    MmLog->setTextCursor(cursor);
+    MmLog->horizontalScrollBar()->setValue(0);
     WriteToLogFile(text);
 }
 
