@@ -1,0 +1,145 @@
+// What a programmer command costs through the real serial layer: TAVRLoader on a
+// real clock, the POSIX backend, and avrprog-sim on a pseudo-terminal at 115200 bit/s.
+//
+// Counters per iteration:
+//   commands      command round trips sent
+//   pause_ms      the pauses the protocol prescribes (500 ms on 'P' and 'B' and 'L',
+//                 30 ms per page, 200 ms after 'e')
+//   rtt_us        (wall time - pauses) / commands: one round trip as the program sees it
+//   outside_pause share of the wall time not spent in prescribed pauses
+// Google Benchmark's CPU time is this thread's own cost; divided by commands it is the
+// program's cost per round trip, to be held against the wire time of a command at
+// 115200 bit/s (3 bytes of 11 bits: 286 us).
+#include "platform/Clock.h"
+#include "platform/SerialPortPosix.h"
+#include "programmer/AVRLoader.h"
+#include "sim/SimulatorProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+namespace {
+
+// The real clock, keeping count of the prescribed pauses.
+class PauseCountingClock final : public Clock {
+public:
+    bool QueryFrequency(std::int64_t& ticksPerSecond) override { return real_.QueryFrequency(ticksPerSecond); }
+    std::int64_t QueryCounter() override { return real_.QueryCounter(); }
+    void Sleep(std::uint32_t milliseconds) override
+    {
+        pausedMs += milliseconds;
+        real_.Sleep(milliseconds);
+    }
+    std::int64_t NowNs() override { return real_.NowNs(); }
+    std::uint64_t pausedMs = 0;
+
+private:
+    RealClock real_;
+};
+
+// The POSIX ports, keeping count of the commands written.
+class CountingPorts final : public SerialPortFactory {
+public:
+    std::unique_ptr<SerialPort> Open(const std::string& name) override
+    {
+        auto port = real_.Open(name);
+        return port ? std::make_unique<CountingPort>(std::move(port), commands) : nullptr;
+    }
+    std::uint64_t commands = 0;
+
+private:
+    class CountingPort final : public SerialPort {
+    public:
+        CountingPort(std::unique_ptr<SerialPort> inner, std::uint64_t& count) : inner_(std::move(inner)), count_(count) {}
+        bool ApplySettings(const SerialLineSettings& s) override { return inner_->ApplySettings(s); }
+        bool SetDtr(bool active) override { return inner_->SetDtr(active); }
+        bool SetRts(bool active) override { return inner_->SetRts(active); }
+        bool ApplyTimeouts(const SerialTimeouts& t) override { return inner_->ApplyTimeouts(t); }
+        bool Write(std::span<const std::uint8_t> data, std::size_t& written) override
+        {
+            ++count_;
+            return inner_->Write(data, written);
+        }
+        bool Read(std::span<std::uint8_t> buffer, std::size_t& received) override { return inner_->Read(buffer, received); }
+
+    private:
+        std::unique_ptr<SerialPort> inner_;
+        std::uint64_t& count_;
+    };
+    PosixSerialPortFactory real_;
+};
+
+struct Bench {
+    Bench() : simulator(AVRPROG_SIM_PATH, {})
+    {
+        loader.SetPortName("COM1");
+        loader.SetChipType(ctMEGA16);
+        loader.SetBaudRate(115200);
+        loader.SetIgnoreSignature(true);
+        loader.SetActive(true);
+    }
+    SimulatorProcess simulator;
+    PauseCountingClock clock;
+    CountingPorts ports;
+    TAVRLoader loader {ports, clock};
+};
+
+void Report(benchmark::State& state, const Bench& bench, double wallSeconds)
+{
+    const double iterations = static_cast<double>(state.iterations());
+    const double commands = static_cast<double>(bench.ports.commands) / iterations;
+    const double pauseSeconds = static_cast<double>(bench.clock.pausedMs) / 1e3 / iterations;
+    const double wall = wallSeconds / iterations;
+    state.counters["commands"] = commands;
+    state.counters["pause_ms"] = pauseSeconds * 1e3;
+    state.counters["rtt_us"] = commands > 0 ? (wall - pauseSeconds) / commands * 1e6 : 0;
+    state.counters["outside_pause"] = wall > 0 ? (wall - pauseSeconds) / wall : 0;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_SpiRoundTrip(benchmark::State& state)
+{
+    Bench bench;
+    std::uint8_t value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.loader.SPI(value++));
+    Report(state, bench, Seconds(std::chrono::steady_clock::now() - start));
+}
+BENCHMARK(BM_SpiRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_WriteFlash16K(benchmark::State& state)
+{
+    Bench bench;
+    std::vector<std::uint8_t> image(16384);
+    std::mt19937 random(16);
+    for (auto& byte : image)
+        byte = static_cast<std::uint8_t>(random() & 0x7F);  // never a blank page
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench.loader.WriteFlash(image, 16384);
+    Report(state, bench, Seconds(std::chrono::steady_clock::now() - start));
+}
+BENCHMARK(BM_WriteFlash16K)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReadEeprom512(benchmark::State& state)
+{
+    Bench bench;
+    std::vector<std::uint8_t> eeprom(512);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench.loader.ReadEEPROM(eeprom, 512);
+    Report(state, bench, Seconds(std::chrono::steady_clock::now() - start));
+}
+BENCHMARK(BM_ReadEeprom512)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
