@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -114,6 +115,27 @@ void BM_SpiRoundTrip(benchmark::State& state)
     Report(state, bench, Seconds(std::chrono::steady_clock::now() - start));
 }
 BENCHMARK(BM_SpiRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The flash byte command alone, back to back in programming mode: the round trip of
+// the command that makes up almost all of a flash load.
+void BM_LoadFlashByteRoundTrip(benchmark::State& state)
+{
+    Bench bench;
+    bench.loader.SetProgramming(true);
+    const std::uint64_t before = bench.ports.commands;
+    const std::uint64_t pausedBefore = bench.clock.pausedMs;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::array<std::uint8_t, 2> buffer {'c', 0x5A};
+        if (!bench.loader.ExecuteCmd(buffer, 2, 1, 0) || buffer[0] != TAVRLoader::Ack)
+            state.SkipWithError("no acknowledgement");
+    }
+    const double wall = Seconds(std::chrono::steady_clock::now() - start);
+    bench.ports.commands -= before;
+    bench.clock.pausedMs -= pausedBefore;
+    Report(state, bench, wall);
+}
+BENCHMARK(BM_LoadFlashByteRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_WriteFlash16K(benchmark::State& state)
 {
