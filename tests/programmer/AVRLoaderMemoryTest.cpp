@@ -159,6 +159,39 @@ TEST_F(MemoryTest, FlashReadsBackWhatWasWrittenWordByWord)
     EXPECT_EQ(progress.back(), (ProgressCall {16384, 16383}));
 }
 
+TEST_F(MemoryTest, WithTheSignatureCheckOnTheSignatureIsReadRightAfterEntering)
+{
+    loader.SetIgnoreSignature(false);
+    Bytes image(32);
+    EXPECT_EQ(loader.ReadEEPROM(image, 32), 32);
+    EXPECT_EQ(Letters(), "TPBxsA" + std::string(32, 'd') + "Ly");
+}
+
+// The 89S8252 is byte-addressed and has no page buffer: the whole flash is one "page",
+// every byte goes with 'C', no page write follows, and 'R' returns one byte.
+TEST(ByteAddressedChip, FlashWithoutPagesRoundTripsByteByByte)
+{
+    SimulatedLoader s(ct89S8252);
+    s.loader.SetIgnoreSignature(true);  // the table has no signature for it
+    Bytes image(8192, 0xFF);
+    image[0] = 0x02;
+    image[1] = 0x00;
+    image[8191] = 0x33;
+    s.loader.WriteFlash(image, 8192);
+    EXPECT_EQ(s.CommandsOf('T')[0], (Bytes {'T', 25 | 0x10}));
+    EXPECT_EQ(s.CommandsOf('C').size(), 8192u);
+    EXPECT_TRUE(s.CommandsOf('c').empty());
+    EXPECT_TRUE(s.CommandsOf('m').empty());
+    EXPECT_EQ(s.CommandsOf('A').size(), 1u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), s.mcu.Flash().begin()));
+
+    s.programmer.ClearCommands();
+    Bytes back(8192);
+    EXPECT_EQ(s.loader.ReadFlash(back, 8192), 8192);
+    EXPECT_EQ(back, image);
+    EXPECT_EQ(s.CommandsOf('R').size(), 8192u);
+}
+
 TEST_F(MemoryTest, ListOverloadsRoundTripThroughIntelHex)
 {
     const Bytes image = Pattern(16384, 1000);

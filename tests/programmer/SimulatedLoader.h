@@ -23,11 +23,11 @@ struct ProgressCall {
 
 class SimulatedLoader {
 public:
-    SimulatedLoader()
+    explicit SimulatedLoader(TChipType chip = ctMEGA16) : mcu(DescribeChip(chip))
     {
         ports.Attach(kPort, programmer);
         loader.SetPortName(kPort);
-        loader.SetChipType(ctMEGA16);
+        loader.SetChipType(chip);
         loader.SetOnAVRProgress([this](TAVRLoader* sender, int max, int cur) {
             senders.push_back(sender);
             progress.push_back({max, cur});
@@ -64,7 +64,7 @@ public:
     }
 
     VirtualClock clock;
-    SimulatedMcu mcu {DescribeChip(ctMEGA16)};
+    SimulatedMcu mcu;
     EchoSpiTarget target;
     SimulatedProgrammer programmer {mcu, &target};
     SimSerialPortFactory ports {clock};
