@@ -6,6 +6,7 @@
 #include "sim/ScenarioStatements.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -34,6 +35,9 @@ Scenario ParseScenario(std::string_view text)
 Scenario LoadScenarioFile(const std::string& path)
 {
     const std::string shown = "\"" + path + "\"";
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw StationError("Не удалось открыть файл сценария " + shown + ": это папка");
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)

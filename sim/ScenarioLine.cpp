@@ -260,7 +260,8 @@ std::optional<std::int64_t> ScenarioLine::TakeDuration(std::string_view after, b
         unit = words_[next_++];
         shown += " " + std::string(unit);
     }
-    const auto ms = ParseDuration(number, unit);
+    // Nothing needs a unit: "0" alone is no time at all.
+    const auto ms = word == "0" ? std::optional<std::int64_t> {0} : ParseDuration(number, unit);
     if (!ms)
         Fail("после " + Quote(after) + " ожидается " + expected + ", а не " + Quote(shown));
     if (*ms > kLongestMs)

@@ -90,6 +90,9 @@ std::uint8_t SimulatedUnit::TakeMark(std::uint8_t mosi)
 std::uint8_t SimulatedUnit::Answer(std::uint8_t right, std::uint8_t pair)
 {
     if (const auto wrong = faults_.Spoil(Place(), right)) {
+        // No symbol at all is no reply: the station tries the same byte again.
+        if (!IsValidSymbol(*wrong))
+            return AnswerInvalid(*wrong);
         if (position_ < kSymbols)
             ++counters_.corruptedReplies;
         else

@@ -26,6 +26,8 @@ struct UnitCommandRule {
     // The power-supply flag (bit 12) stays set in the status after the end.
     bool keepPowerFlag = false;
     int line = 0;  // scenario line it came from, for messages about it
+
+    bool operator==(const UnitCommandRule&) const = default;
 };
 
 enum class UnitFaultKind : std::uint8_t {
@@ -58,6 +60,8 @@ struct UnitFaultRule {
     UnitPlaceKind place = UnitPlaceKind::Any;
     int index = 0;
     int line = 0;
+
+    bool operator==(const UnitFaultRule&) const = default;
 };
 
 struct UnitScript {
