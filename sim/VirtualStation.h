@@ -2,12 +2,16 @@
 // A whole station in software: the devices of the virtual station on one virtual clock.
 //
 //   COM1..COM8  the simulated programmer (every name reaches it) with an ATmega16,
-//               whose SPI relay reaches the unit
+//               whose SPI relay reaches the unit running its test firmware
 //   LPT 378     the simulated stand
+// A scenario says how the unit behaves; it can also keep the programmer real.
 #include "core/Devices.h"
+#include "platform/SerialPortPosix.h"
 #include "sim/McuFromChipTable.h"
+#include "sim/Scenario.h"
 #include "sim/SimSerialPort.h"
 #include "sim/SimulatedProgrammer.h"
+#include "sim/SimulatedUnit.h"
 #include "sim/SpiTarget.h"
 #include "sim/VirtualClock.h"
 #include "sim/VirtualStand.h"
@@ -36,14 +40,14 @@ private:
 
 class VirtualStation {
 public:
-    VirtualStation();
+    explicit VirtualStation(const Scenario& scenario = {});
     VirtualStation(const VirtualStation&) = delete;
     VirtualStation& operator=(const VirtualStation&) = delete;
 
     StationDevices Devices() { return {clock, stand, beeper, *serialPorts}; }
 
-    // The device on the programmer's SPI relay (the unit under test).
-    void AttachUnit(SpiTarget* unit) { programmer.AttachTarget(unit); }
+    // Puts another device on the programmer's SPI relay in place of the unit.
+    void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
     // The programmer's COM ports come from elsewhere (a real programmer, or a
     // simulator on a pseudo-terminal) while the rest stays simulated.
     void UseSerialPorts(SerialPortFactory& ports) { serialPorts = &ports; }
@@ -52,10 +56,11 @@ public:
     VirtualStand stand;
     VirtualBeeper beeper{clock};
     SimulatedMcu mcu{DescribeChip(ctMEGA16)};
-    EchoSpiTarget noUnit;  // until a unit is attached: the relay answers a fixed byte
-    SimulatedProgrammer programmer{mcu, &noUnit};
+    SimulatedUnit unit;
+    SimulatedProgrammer programmer{mcu, &unit};
     SimSerialPortFactory ports{clock};
 
 private:
+    PosixSerialPortFactory realPorts_;
     SerialPortFactory* serialPorts = &ports;
 };

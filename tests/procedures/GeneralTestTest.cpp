@@ -1,0 +1,222 @@
+// The test-run frame through the General test, against the simulated unit: every way a
+// test can end, with its log, label, failure count and the state it leaves behind.
+#include "core/Station.h"
+#include "sim/VirtualStation.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Answer = ScriptedShell::AbortAnswer;
+using Lines = std::vector<std::string>;
+
+const std::string kBanner = "======Общий тест===================";
+
+struct GeneralFixture : ::testing::Test {
+    Scenario scenario;
+    std::unique_ptr<VirtualStation> sim;
+    ScriptedShell shell;
+    std::unique_ptr<Station> station;
+
+    void Build()
+    {
+        sim = std::make_unique<VirtualStation>(scenario);
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->FormCreate();
+        shell.log.clear();
+        station->EnableAllActions(true);
+    }
+
+    void Rule(std::uint16_t word, std::function<void(UnitCommandRule&)> set)
+    {
+        UnitCommandRule rule;
+        rule.word = word;
+        set(rule);
+        scenario.unit.commands.push_back(rule);
+    }
+
+    std::vector<std::uint16_t> Words() const
+    {
+        std::vector<std::uint16_t> words;
+        for (const auto& c : sim->unit.Commands())
+            if (c.word != 0x0000)
+                words.push_back(c.word);
+        return words;
+    }
+
+    void ExpectLeftUsable()
+    {
+        for (const ActionInfo& a : kActionList)
+            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
+        EXPECT_FALSE(shell.abortVisible);
+        EXPECT_FALSE(station->State().FPumpMessages);
+    }
+};
+
+TEST_F(GeneralFixture, HealthyUnitPasses)
+{
+    Build();
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(shell.log, (Lines{kBanner, "Посылаю команду 3D00", "Выполняется команда 3D...",
+                                "Операция завершена успешно"}));
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+    EXPECT_EQ(station->State().FErrorCount, 0);
+    EXPECT_EQ(shell.abortShows, 1);
+    EXPECT_EQ(shell.abortTitle, "Общий тест");
+    EXPECT_EQ(shell.abortInfo, "\nВыполняется операция... ");
+    EXPECT_FALSE(shell.AbortOkEnabled());
+    EXPECT_TRUE(shell.messages.empty());
+    // The quiet abort goes first, then the start; polls follow.
+    EXPECT_EQ(Words(), (std::vector<std::uint16_t>{0x0900, 0x3D00}));
+    ExpectLeftUsable();
+}
+
+TEST_F(GeneralFixture, WaitsTheSettleTimeThenPollsUntilTheUnitEnds)
+{
+    Rule(0x3D00, [](UnitCommandRule& r) { r.durationMs = 20'000; });
+    Build();
+    station->Execute(TActionId::ActTGeneric);
+    const auto& commands = sim->unit.Commands();
+    ASSERT_GE(commands.size(), 4u);
+    const std::int64_t startNs = commands[1].atNs;
+    const std::int64_t firstPollNs = commands[2].atNs;
+    EXPECT_GE(firstPollNs - startNs, 7'500'000'000);
+    EXPECT_LT(firstPollNs - startNs, 7'700'000'000);
+    // Polls come every 50 ms plus an exchange until the 20 s are over.
+    const std::int64_t lastPollNs = commands.back().atNs;
+    EXPECT_GE(lastPollNs - startNs, 20'000'000'000);
+    EXPECT_LT(lastPollNs - startNs, 20'300'000'000);
+    EXPECT_GT(shell.pumps, 100);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+}
+
+struct FailureCase {
+    const char* what;
+    std::function<void(GeneralFixture&)> arrange;
+    Lines log;                   // the log after the banner
+    const char* message;         // message box text, or nullptr for none
+    int dialogShows;
+};
+
+TEST_F(GeneralFixture, EveryFailurePathCountsOnceAndLeavesTheStationUsable)
+{
+    const FailureCase cases[] = {
+        {"result code from the unit",
+         [](GeneralFixture& f) { f.Rule(0x3D00, [](UnitCommandRule& r) { r.result = 0xFB; }); },
+         {"Посылаю команду 3D00", "Выполняется команда 3D...", "Ошибка клавиатуры"}, nullptr, 1},
+        {"start refused with a result",
+         [](GeneralFixture& f) { f.Rule(0x3D00, [](UnitCommandRule& r) { r.reply = 0x20FE; }); },
+         {"Посылаю команду 3D00", "Неверная команда"}, nullptr, 0},
+        {"start answered with another code",
+         [](GeneralFixture& f) { f.Rule(0x3D00, [](UnitCommandRule& r) { r.reply = 0x4009; }); },
+         {"Посылаю команду 3D00", "Выполняется команда 09..."}, nullptr, 0},
+        {"quiet abort refused",
+         [](GeneralFixture& f) { f.Rule(0x0900, [](UnitCommandRule& r) { r.reply = 0x2000; }); },
+         {}, "Не могу прервать операцию УОО", 0},
+        {"programmer silent",
+         [](GeneralFixture& f) { f.sim->programmer.AddFault({ProgrammerFault::NoAnswer, 'u', 0, -1}); },
+         {}, "Нет ответа от программатора (SPI)", 0},
+        {"unit silent",
+         [](GeneralFixture& f) {
+             UnitFaultRule silent;
+             silent.kind = UnitFaultKind::Silent;
+             f.scenario.unit.faults.push_back(silent);
+         },
+         {}, "Нет ответа от УОО", 0},
+        {"operator presses Прервать",
+         [](GeneralFixture& f) { f.shell.abortAnswers = {Answer::Cancel}; },
+         {"Посылаю команду 3D00", "Выполняется команда 3D...", "Операция прекращена"}, nullptr, 1},
+        {"operator closes the dialog",
+         [](GeneralFixture& f) { f.shell.abortAnswers = {Answer::Close}; },
+         {"Посылаю команду 3D00", "Выполняется команда 3D...", "Операция прекращена"}, nullptr, 1},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario = {};
+        shell = ScriptedShell{};
+        // Faults of the programmer need the station built first; unit rules need it after.
+        const bool programmerFault = std::string(c.what).starts_with("programmer");
+        if (!programmerFault)
+            c.arrange(*this);
+        Build();
+        if (programmerFault)
+            c.arrange(*this);
+        station->State().FErrorCount = 3;  // whatever came before
+        station->Execute(TActionId::ActTGeneric);
+
+        ASSERT_FALSE(shell.log.empty());
+        EXPECT_EQ(shell.log.front(), kBanner);
+        EXPECT_EQ(Lines(shell.log.begin() + 1, shell.log.end()), c.log);
+        EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Ошибка");
+        EXPECT_EQ(station->State().FErrorCount, 4);
+        EXPECT_EQ(shell.abortShows, c.dialogShows);
+        if (c.message) {
+            ASSERT_EQ(shell.messages.size(), 1u);
+            EXPECT_EQ(shell.messages[0].text, c.message);
+            EXPECT_EQ(shell.messages[0].caption, "Ошибка");
+            EXPECT_EQ(shell.messages[0].icon, TMsgIcon::Error);
+        } else {
+            EXPECT_TRUE(shell.messages.empty());
+        }
+        ExpectLeftUsable();
+    }
+}
+
+TEST_F(GeneralFixture, VanishedPortShowsTheSystemsText)
+{
+    Build();
+    sim->ports.SetVanished("COM1", true);
+    station->Execute(TActionId::ActTGeneric);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, "Не удается найти указанный файл.");
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Ошибка");
+}
+
+TEST_F(GeneralFixture, EndReportedAtTheFirstPollWinsOverAnAbortPressedBefore)
+{
+    // The unit ends during the settle wait; the operator pressed "Прервать" before it.
+    Rule(0x3D00, [](UnitCommandRule& r) { r.durationMs = 1'000; });
+    Build();
+    shell.abortAnswers = {Answer::Cancel};
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(station->State().FAbortRequested, 2);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+    EXPECT_EQ(shell.log.back(), "Операция завершена успешно");
+    EXPECT_EQ(Words(), (std::vector<std::uint16_t>{0x0900, 0x3D00}));  // no abort sent
+}
+
+TEST_F(GeneralFixture, AbortDuringTheRunStopsTheUnit)
+{
+    Build();
+    shell.abortAnswers = {Answer::Cancel};
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(Words(), (std::vector<std::uint16_t>{0x0900, 0x3D00, 0x0900}));
+    EXPECT_EQ(sim->unit.RunningCommand(), 0);
+}
+
+TEST_F(GeneralFixture, DisabledOkCannotEndTheTest)
+{
+    Build();
+    shell.abortAnswers = {Answer::Ok, Answer::Ok, Answer::Ok};
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(station->State().FAbortRequested, 0);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+    EXPECT_EQ(shell.log.back(), "Операция завершена успешно");
+}
+
+TEST_F(GeneralFixture, SecondRunDoesNotInheritTheFirstAnswer)
+{
+    Build();
+    shell.abortAnswers = {Answer::Cancel};
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Ошибка");
+    station->Execute(TActionId::ActTGeneric);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+    EXPECT_EQ(station->State().FErrorCount, 1);
+}
+
+}  // namespace
