@@ -77,7 +77,10 @@ QMessageBox::Icon ToQtIcon(TMsgIcon icon)
 }  // namespace
 
 TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options)
-    : options_(std::move(options)), store_(std::move(store)), station_(*this, devices)
+    : options_(std::move(options)),
+      operator_(options_.operatorScript),
+      store_(std::move(store)),
+      station_(*this, devices)
 {
     if (!options_.logFile.isEmpty()) {
         logFile_.setFileName(options_.logFile);
@@ -349,7 +352,10 @@ bool TFmMain::AbortOkEnabled() const
 
 void TFmMain::ShowAbort()
 {
+    const bool wasVisible = SFAbort->isVisible();
     SFAbort->ShowModeless();
+    if (options_.unattended && !wasVisible)
+        operator_.ProgressShown(station_.Devices().clock.NowNs());
 }
 
 void TFmMain::HideAbort()
@@ -359,7 +365,31 @@ void TFmMain::HideAbort()
 
 int TFmMain::ShowAbortModal()
 {
-    return SFAbort->RunModal();
+    if (!options_.unattended)
+        return SFAbort->RunModal();
+    // The scenario's operator answers without a modal loop that nobody would end.
+    SFAbort->setWindowTitle(SFAbort->Caption());
+    station_.SFAbortShow();
+    const OperatorAnswer answer = operator_.ProgressModal();
+    station_.Devices().clock.Sleep(static_cast<std::uint32_t>(answer.afterMs));
+    switch (answer.kind) {
+    case OperatorAnswer::Kind::Ok:
+    case OperatorAnswer::Kind::Yes:
+    case OperatorAnswer::Kind::Wait:
+        if (SFAbort->OkEnabled()) {
+            station_.BtOKClick();
+            return mrOk;
+        }
+        break;
+    case OperatorAnswer::Kind::Close:
+        station_.SFAbortClose();
+        return mrCancel;
+    case OperatorAnswer::Kind::Cancel:
+    case OperatorAnswer::Kind::No:
+        break;
+    }
+    station_.BtCancelClick();
+    return mrCancel;
 }
 
 void TFmMain::SetMetodText(const std::string& text)
@@ -369,7 +399,10 @@ void TFmMain::SetMetodText(const std::string& text)
 
 int TFmMain::ShowMetodModal()
 {
-    return SFMetod->RunModal();
+    if (!options_.unattended)
+        return SFMetod->RunModal();
+    station_.SFMetodShow();
+    return operator_.Instruction();
 }
 
 int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons)
@@ -382,7 +415,7 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
             if (c == '\n' || c == '\r')
                 c = ' ';
         WriteToLogFile(line);
-        return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? mrYes : mrOk;
+        return operator_.Message(buttons);
     }
     QMessageBox box(ToQtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton, this);
     switch (buttons) {
@@ -414,6 +447,25 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
 void TFmMain::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!options_.unattended || !SFAbort->isVisible())
+        return;
+    // The scenario's operator presses what a person would, when the time has come.
+    switch (operator_.ProgressDue(station_.Devices().clock.NowNs())) {
+    case OperatorAnswer::Kind::Ok:
+    case OperatorAnswer::Kind::Yes:
+        if (SFAbort->OkEnabled())
+            SFAbort->BtOK->click();
+        break;
+    case OperatorAnswer::Kind::Cancel:
+    case OperatorAnswer::Kind::No:
+        SFAbort->BtCancel->click();
+        break;
+    case OperatorAnswer::Kind::Close:
+        SFAbort->close();
+        break;
+    case OperatorAnswer::Kind::Wait:
+        break;
+    }
 }
 
 void TFmMain::SetActionEnabled(TActionId action, bool enabled)

@@ -3,6 +3,7 @@
 // menu and the action list. It carries the operator's side of the station (Shell) and
 // forwards its events to the station's logic.
 #include "core/Shell.h"
+#include "app/UnattendedOperator.h"
 #include "core/Station.h"
 
 #include <QFile>
@@ -34,6 +35,7 @@ struct FmMainOptions {
     // Nobody sits at the window: message boxes go to the log file instead of waiting,
     // and the dialogs are answered by the operator's script.
     bool unattended = false;
+    OperatorScript operatorScript;  // the answers of an unattended run
 };
 
 class TFmMain : public QMainWindow, public Shell {
@@ -107,6 +109,7 @@ private:
     void WriteToLogFile(const std::string& line);
 
     FmMainOptions options_;
+    UnattendedOperator operator_;
     std::unique_ptr<QSettings> store_;
     Station station_;
     std::array<QAction*, kActionList.size()> actions_{};

@@ -44,6 +44,10 @@ int Run(QApplication& app)
                                                 "were pressed; may be given several times."),
                                  QStringLiteral("name"));
     parser.addOption(run);
+    const QCommandLineOption scenarioFile(QStringLiteral("scenario"),
+                                          QStringLiteral("Let the virtual station follow the scenario in <file>."),
+                                          QStringLiteral("file"));
+    parser.addOption(scenarioFile);
     parser.addOption(virtualStation);
     parser.addOption(logFile);
     parser.addOption(quitWhenIdle);
@@ -62,10 +66,27 @@ int Run(QApplication& app)
     }
     options.unattended = options.quitWhenIdle || !options.runActions.empty();
 
+    Scenario scenario;
+    if (parser.isSet(scenarioFile)) {
+        if (!parser.isSet(virtualStation)) {
+            std::fprintf(stderr, "testpn420: --scenario needs --virtual-station\n");
+            return 2;
+        }
+        try {
+            scenario = LoadScenarioFile(parser.value(scenarioFile).toStdString());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "testpn420: %s\n", e.what());
+            if (!options.unattended)
+                QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString::fromStdString(e.what()));
+            return 2;
+        }
+    }
+    options.operatorScript = scenario.operatorScript;
+
     std::unique_ptr<VirtualStation> simulated;
     std::unique_ptr<RealStation> real;
     StationDevices devices = parser.isSet(virtualStation)
-                                 ? (simulated = std::make_unique<VirtualStation>())->Devices()
+                                 ? (simulated = std::make_unique<VirtualStation>(scenario))->Devices()
                                  : (real = std::make_unique<RealStation>())->Devices();
     // People watching the virtual station see the waits as long as on the real one.
     if (simulated && !options.unattended)

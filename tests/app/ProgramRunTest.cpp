@@ -9,36 +9,129 @@
 
 namespace {
 
-TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
+struct ProgramResult {
+    int exitCode = -1;
+    QStringList log;  // the log file's lines, without the empty one after the last
+    QString errors;
+};
+
+ProgramResult RunProgram(const QTemporaryDir& home, QStringList arguments)
 {
-    QTemporaryDir home;
     const QString logPath = home.filePath(QStringLiteral("station.log"));
+    QFile::remove(logPath);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(TESTPN420_BINARY),
-                  {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"), logPath,
-                   QStringLiteral("--quit-when-idle")});
-    ASSERT_TRUE(program.waitForFinished(60'000)) << program.errorString().toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-
+    arguments << QStringLiteral("--log-file") << logPath << QStringLiteral("--quit-when-idle");
+    program.start(QStringLiteral(TESTPN420_BINARY), arguments);
+    ProgramResult run;
+    if (!program.waitForFinished(120'000)) {
+        program.kill();
+        run.errors = QStringLiteral("the program did not end");
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.errors = QString::fromUtf8(program.readAllStandardError());
     QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 10);  // nine lines, each ended
-    EXPECT_EQ(lines[0].toStdString(), "LPT порт должен находиться в режиме SPP/EPP");
-    EXPECT_EQ(lines[7].toStdString(), "УОО должно быть включено");
-    EXPECT_EQ(lines[8].toStdString(), std::string(43, '='));
-    EXPECT_TRUE(lines[9].isEmpty());
+    if (log.open(QIODevice::ReadOnly)) {
+        run.log = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        if (!run.log.isEmpty() && run.log.back().isEmpty())
+            run.log.pop_back();
+    }
+    return run;
+}
+
+std::vector<std::string> Std(const QStringList& list)
+{
+    std::vector<std::string> result;
+    for (const QString& s : list)
+        result.push_back(s.toStdString());
+    return result;
+}
+
+TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
+{
+    QTemporaryDir home;
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.log.size(), 9);
+    EXPECT_EQ(run.log[0].toStdString(), "LPT порт должен находиться в режиме SPP/EPP");
+    EXPECT_EQ(run.log[7].toStdString(), "УОО должно быть включено");
+    EXPECT_EQ(run.log[8].toStdString(), std::string(43, '='));
 
     QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
     store.beginGroup(QStringLiteral("TFmMain"));
     EXPECT_EQ(store.childKeys().size(), 15);
     EXPECT_EQ(store.value(QStringLiteral("EdLPT_Text")).toString().toStdString(), "378");
     EXPECT_EQ(store.value(QStringLiteral("CBProtect_Checked")).toString().toStdString(), "True");
+}
+
+TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
+{
+    const struct {
+        const char* what;
+        const char* scenario;  // nullptr: none
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"healthy unit", nullptr,
+         {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
+          "Операция завершена успешно", "STPower=", "STGeneric=Верно"}},
+        {"keyboard fault", "unit 3D00 result 0xFB\n",
+         {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
+          "Ошибка клавиатуры", "STPower=", "STGeneric=Ошибка"}},
+        {"operator aborts", "operator progress cancel after 3s\n",
+         {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
+          "Операция прекращена", "STPower=", "STGeneric=Ошибка"}},
+        {"abort refused", "unit 0900 reply 0000\n",
+         {"======Общий тест===================", "[Ошибка] Не могу прервать операцию УОО", "STPower=",
+          "STGeneric=Ошибка"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        QStringList arguments{QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                              QStringLiteral("ActTGeneric")};
+        if (c.scenario) {
+            const QString path = home.filePath(QStringLiteral("unit.scn"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.scenario);
+            file.close();
+            arguments << QStringLiteral("--scenario") << path;
+        }
+        const ProgramResult run = RunProgram(home, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        // Start-up lines, the test, then the twelve labels.
+        ASSERT_EQ(run.log.size(), static_cast<qsizetype>(9 + c.tail.size() - 2 + 12));
+        std::vector<std::string> tail = Std(run.log.mid(9, static_cast<qsizetype>(c.tail.size())));
+        EXPECT_EQ(tail, c.tail);
+    }
+}
+
+TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("bad.scn"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("unit 3D00 result FB\n");
+    file.close();
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), path,
+                                      QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Ошибка в сценарии, строка 1"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.log.isEmpty());
+}
+
+TEST(ProgramRun, UnknownActionIsRefused)
+{
+    QTemporaryDir home;
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                                      QStringLiteral("ActNothing")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("ActNothing")));
 }
 
 }  // namespace
