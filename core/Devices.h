@@ -6,9 +6,22 @@
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
 
+#include <string>
+
+// Files the station works with besides the ones the operator chooses.
+struct StationFiles {
+    // Every EEPROM image read from a unit is also kept here, so no unit's settings
+    // are lost between the two firmware loads.
+    std::string eepromBackupFolder;
+    // Firmware used when the settings name none (the virtual station's demonstration).
+    std::string fallbackProbe20;
+    std::string fallbackPN420;
+};
+
 struct StationDevices {
     Clock& clock;
     PortIo& hard;  // the parallel-port driver
     Beeper& beeper;
     SerialPortFactory& ports;  // the programmer's COM ports
+    StationFiles files{};
 };

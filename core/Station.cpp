@@ -2,6 +2,7 @@
 
 #include "core/LptAddress.h"
 #include "core/ShellOps.h"
+#include "firmware/FirmwareLoads.h"
 #include "procedures/GeneralTest.h"
 #include "platform/StationError.h"
 
@@ -29,7 +30,7 @@ Station::Station(Shell& shell, StationDevices devices)
       stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
       avrLoader_(devices.ports, devices.clock),
       uoo_(avrLoader_, shell, state_, devices.clock),
-      context_{shell, state_, devices.clock, stand_, avrLoader_, uoo_}
+      context_{shell, state_, devices_.clock, stand_, avrLoader_, uoo_, devices_.files}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -37,6 +38,9 @@ Station::Station(Shell& shell, StationDevices devices)
     avrLoader_.SetIgnoreSignature(true);
     avrLoader_.SetFuses({fLB2, fLB1, fSUT0, fBODEN, fBODLEV, fCKOPT, fWDTON, fEESAVE});
     avrLoader_.SetBaudRate(115200);
+    avrLoader_.SetOnAVRProgress([this](TAVRLoader*, int maxPosition, int curPosition) {
+        AVRLoaderAVRProgress(shell_, maxPosition, curPosition);
+    });
 }
 
 void Station::FormCreate()
@@ -143,6 +147,12 @@ void Station::Execute(TActionId action)
             break;
         case TActionId::ActTGeneric:
             ActTGenericExecute(context_);
+            break;
+        case TActionId::ActProbe20:
+            ActProbe20Execute(context_);
+            break;
+        case TActionId::ActPN420:
+            ActPN420Execute(context_);
             break;
         default:
             // The tests, adjustments and loads are wired in with their procedures.

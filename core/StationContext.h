@@ -1,6 +1,7 @@
 #pragma once
 // What a procedure works with: the operator's side, the shared state, the clock and the
 // links to the devices. The station builds it once and hands it to every procedure.
+#include "core/Devices.h"
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "platform/Clock.h"
@@ -16,4 +17,5 @@ struct StationContext {
     Stand& stand;
     TAVRLoader& AVRLoader;
     UooChannel& uoo;
+    const StationFiles& files;
 };

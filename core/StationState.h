@@ -13,4 +13,7 @@ struct StationState {
     bool FPumpMessages = false;      // a long operation lets the window handle messages
     std::intptr_t FUpoHandle = kInvalidHandle;  // open receiver
     std::array<std::uint8_t, 512> FEepromImage{};  // the unit's EEPROM between the two loads
+    // Whether the settings block in FEepromImage is unusable: true until a unit's block
+    // was read with a right checksum.
+    bool SavedParamsInvalid = true;
 };

@@ -2,6 +2,7 @@
 // The virtual station's scenario: how the simulated unit behaves and how the operator
 // answers, read from a text file whose format docs/virtual-station.md describes.
 // An empty scenario is a healthy unit and an operator who confirms.
+#include "sim/ChipScript.h"
 #include "sim/OperatorScript.h"
 #include "sim/UnitScript.h"
 
@@ -10,6 +11,7 @@
 
 struct Scenario {
     UnitScript unit;
+    ChipScript chip;
     OperatorScript operatorScript;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.

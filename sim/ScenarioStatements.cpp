@@ -59,11 +59,15 @@ void ScenarioStatements::Read(ScenarioLine& line)
         Operator(line);
     else if (line.Accept("programmer"))
         Programmer(line);
-    else if (keyword == "eeprom" || keyword == "receiver" || keyword == "network" || keyword == "stand")
+    else if (line.Accept("eeprom"))
+        Eeprom(line);
+    else if (line.Accept("lock"))
+        Lock(line);
+    else if (keyword == "receiver" || keyword == "network" || keyword == "stand")
         line.Fail("слово \"" + keyword + "\" оставлено для следующих версий станции и пока не поддерживается");
     else
         line.Fail("неизвестное слово " + Quote(line.Take("", "")) +
-                  "; строка начинается с unit, fault, operator или programmer");
+                  "; строка начинается с unit, fault, operator, programmer, eeprom или lock");
 }
 
 void ScenarioStatements::Unit(ScenarioLine& line)
@@ -71,8 +75,11 @@ void ScenarioStatements::Unit(ScenarioLine& line)
     UnitCommandRule rule;
     rule.line = line.Number();
     rule.word = line.TakeWordAndArrival("unit", rule.occurrence);
-    const std::string name =
-        HexWord(rule.word) + (rule.occurrence != 0 ? "/" + std::to_string(rule.occurrence) : "");
+    std::string name = HexWord(rule.word);
+    if (rule.occurrence != 0) {
+        name += '/';
+        name += std::to_string(rule.occurrence);
+    }
     if (!IsUnitCommand(rule.word))
         line.Fail("команды " + HexWord(rule.word) + " нет в словаре блока");
     const auto [it, added] = unitLines_.emplace(std::make_pair(rule.word, rule.occurrence), line.Number());
@@ -249,4 +256,37 @@ void ScenarioStatements::Programmer(ScenarioLine& line)
         line.Fail("programmer уже указан в строке " + std::to_string(*programmerLine_));
     programmerLine_ = line.Number();
     scenario_.realProgrammer = value == "real";
+}
+
+void ScenarioStatements::Eeprom(ScenarioLine& line)
+{
+    const std::string value = line.PeekKeyword();
+    ChipScript::Eeprom eeprom = ChipScript::Eeprom::Settings;
+    if (line.Accept("settings"))
+        eeprom = ChipScript::Eeprom::Settings;
+    else if (line.Accept("erased"))
+        eeprom = ChipScript::Eeprom::Erased;
+    else if (line.Accept("bad-checksum"))
+        eeprom = ChipScript::Eeprom::BadChecksum;
+    else
+        line.Fail("после \"eeprom\" ожидается settings, erased или bad-checksum" +
+                  (value.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
+    line.ExpectEnd();
+    if (eepromLine_)
+        line.Fail("eeprom уже указан в строке " + std::to_string(*eepromLine_));
+    eepromLine_ = line.Number();
+    scenario_.chip.eeprom = eeprom;
+}
+
+void ScenarioStatements::Lock(ScenarioLine& line)
+{
+    // "lock survives N": the chip comes locked and keeps its lock bits through N erases.
+    if (!line.Accept("survives"))
+        line.Fail("после \"lock\" ожидается survives и число стираний");
+    const int erases = line.TakeNumber("survives", 0, 100, "число стираний");
+    line.ExpectEnd();
+    if (lockLine_)
+        line.Fail("lock уже указан в строке " + std::to_string(*lockLine_));
+    lockLine_ = line.Number();
+    scenario_.chip.lockSurvivesErases = erases;
 }

@@ -20,9 +20,13 @@ private:
     void FaultPlace(ScenarioLine& line, std::string_view keyword, UnitFaultRule& rule);
     void Operator(ScenarioLine& line);
     void Programmer(ScenarioLine& line);
+    void Eeprom(ScenarioLine& line);
+    void Lock(ScenarioLine& line);
 
     Scenario scenario_;
     std::map<std::pair<std::uint16_t, int>, int> unitLines_;  // (word, arrival) -> line
     std::array<std::optional<int>, 3> otherwiseLines_;
     std::optional<int> programmerLine_;
+    std::optional<int> eepromLine_;
+    std::optional<int> lockLine_;
 };

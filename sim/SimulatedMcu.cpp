@@ -63,7 +63,11 @@ void SimulatedMcu::ChipErase()
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     if (!EesaveProgrammed())
         eeprom_.assign(eeprom_.size(), 0xFF);
-    configuration_[Lock] = 0xFF;
+    // A chip with a weak erase keeps its lock bits through the first erases.
+    if (lockSurvivesErases_ > 0)
+        --lockSurvivesErases_;
+    else
+        configuration_[Lock] = 0xFF;
     ++erases_;
 }
 

@@ -47,6 +47,8 @@ public:
     std::uint8_t ReadEeprom(std::size_t address) const;
     void WriteEeprom(std::size_t address, std::uint8_t value);
     void ChipErase();
+    // The next `erases` chip erases leave the lock byte as it is.
+    void KeepLockThroughErases(int erases) { lockSurvivesErases_ = erases; }
 
     // One four-byte serial-programming instruction; returns the byte the chip shifts
     // out while the fourth byte goes in.
@@ -62,4 +64,5 @@ private:
     std::array<std::uint8_t, 4> configuration_;
     std::size_t pageWrites_ = 0;
     std::size_t erases_ = 0;
+    int lockSurvivesErases_ = 0;
 };

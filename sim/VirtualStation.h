@@ -5,6 +5,8 @@
 //               whose SPI relay reaches the unit running its test firmware
 //   LPT 378     the simulated stand
 // A scenario says how the unit behaves; it can also keep the programmer real.
+// The chip comes as a unit that has been through the station before: working fuses,
+// locked, a customer's settings block in its EEPROM (the scenario may say otherwise).
 #include "core/Devices.h"
 #include "platform/SerialPortPosix.h"
 #include "sim/McuFromChipTable.h"
@@ -44,7 +46,9 @@ public:
     VirtualStation(const VirtualStation&) = delete;
     VirtualStation& operator=(const VirtualStation&) = delete;
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts}; }
+    ~VirtualStation();
+
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files}; }
 
     // Puts another device on the programmer's SPI relay in place of the unit.
     void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
@@ -59,8 +63,15 @@ public:
     SimulatedUnit unit;
     SimulatedProgrammer programmer{mcu, &unit};
     SimSerialPortFactory ports{clock};
+    // Backups of the simulated EEPROM go apart from the real station's; the
+    // demonstration firmware lives in a folder of its own while the station runs.
+    StationFiles files;
 
 private:
+    void PrepareChip(const ChipScript& chip);
+    void WriteDemoFirmware();
+
+    std::string demoFolder_;
     PosixSerialPortFactory realPorts_;
     SerialPortFactory* serialPorts = &ports;
 };

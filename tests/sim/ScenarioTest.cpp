@@ -191,6 +191,21 @@ TEST(ScenarioText, WholeScenarioKeepsLinesAndOrder)
     EXPECT_FALSE(ParseScenario("programmer simulated").realProgrammer);
 }
 
+TEST(ScenarioText, ChipLinesSetTheEepromAndTheLock)
+{
+    EXPECT_EQ(ParseScenario("").chip, ChipScript{});
+    const struct {
+        const char* text;
+        ChipScript chip;
+    } cases[] = {
+        {"eeprom erased", {ChipScript::Eeprom::Erased, 0}},
+        {"EEPROM bad-checksum", {ChipScript::Eeprom::BadChecksum, 0}},
+        {"eeprom settings\nlock survives 1", {ChipScript::Eeprom::Settings, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseScenario(c.text).chip, c.chip) << c.text;
+}
+
 struct BadCase {
     std::string text;
     std::string message;
@@ -200,7 +215,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator или programmer"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -275,16 +290,21 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"programmer fake", p + "1: после \"programmer\" ожидается real или simulated, а не \"fake\""},
         {"programmer real please", p + "1: лишнее слово \"please\" в конце строки"},
         {"programmer real\nprogrammer real", p + "2: programmer уже указан в строке 1"},
-        {"eeprom erased", p + "1: слово \"eeprom\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"eeprom", p + "1: после \"eeprom\" ожидается settings, erased или bad-checksum"},
+        {"eeprom wiped", p + "1: после \"eeprom\" ожидается settings, erased или bad-checksum, а не \"wiped\""},
+        {"eeprom erased\neeprom settings", p + "2: eeprom уже указан в строке 1"},
+        {"lock", p + "1: после \"lock\" ожидается survives и число стираний"},
+        {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
+        {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
         {"Receiver silent", p + "1: слово \"receiver\" оставлено для следующих версий станции и пока не поддерживается"},
         {"network lose 3", p + "1: слово \"network\" оставлено для следующих версий станции и пока не поддерживается"},
         {"stand ind stuck", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator или programmer"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator или programmer"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator или programmer"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator или programmer"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator или programmer"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

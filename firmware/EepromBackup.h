@@ -1,0 +1,26 @@
+#pragma once
+// Every EEPROM image read from a unit is also written to a file, so that a unit's
+// settings survive a crash or a closed program between the two firmware loads.
+// The file is Intel HEX of the 512 bytes, named by date and time
+// (eeprom-20261215-142307.hex), written to a temporary file first and then renamed, so
+// a file of that name is always whole.
+#include "firmware/SettingsBlock.h"
+
+#include <functional>
+#include <string>
+
+class EepromBackup {
+public:
+    // `stamp` gives the date and time for the name, "20261215-142307".
+    explicit EepromBackup(std::string folder, std::function<std::string()> stamp = LocalTimeStamp);
+
+    // Writes the image; returns the file's path. Raises StationError with the reason
+    // when the file cannot be written.
+    std::string Save(const EepromImage& image);
+
+    static std::string LocalTimeStamp();
+
+private:
+    std::string folder_;
+    std::function<std::string()> stamp_;
+};

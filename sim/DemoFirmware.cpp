@@ -1,0 +1,37 @@
+#include "DemoFirmware.h"
+
+#include "platform/StationError.h"
+#include "programmer/IntelHex.h"
+
+#include <fstream>
+#include <string_view>
+
+std::vector<std::uint8_t> DemoFirmwareImage(DemoFirmware which)
+{
+    const bool probe = which == DemoFirmware::Probe20;
+    std::vector<std::uint8_t> image(probe ? 640 : 1280);
+    // A reset vector that jumps over the name, then the name, then a counting pattern.
+    image[0] = 0x0C;
+    image[1] = 0x94;
+    image[2] = 0x30;
+    image[3] = 0x00;
+    const std::string_view name = probe ? "Probe20 demonstration image" : "PN420 demonstration image";
+    for (std::size_t i = 0; i < name.size(); ++i)
+        image[4 + i] = static_cast<std::uint8_t>(name[i]);
+    for (std::size_t i = 0x60; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>((i * (probe ? 7 : 13)) & 0xFF);
+    return image;
+}
+
+void WriteDemoFirmwareFile(DemoFirmware which, const std::string& path)
+{
+    const std::vector<std::uint8_t> image = DemoFirmwareImage(which);
+    std::vector<std::string> lines;
+    BinToHex(lines, image, static_cast<int>(image.size()));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
+    out.close();
+    if (!out)
+        throw StationError("Не удалось записать файл \"" + path + "\"");
+}

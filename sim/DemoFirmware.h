@@ -1,0 +1,13 @@
+#pragma once
+// Two small demonstration images for the virtual station's firmware loads when the
+// settings name no files. They are not firmware: a few hundred bytes with a name in them,
+// enough to see a load go through and read back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class DemoFirmware { Probe20, PN420 };
+
+std::vector<std::uint8_t> DemoFirmwareImage(DemoFirmware which);
+// Writes the image as an Intel HEX file; raises StationError when it cannot.
+void WriteDemoFirmwareFile(DemoFirmware which, const std::string& path);
