@@ -22,6 +22,7 @@ ProgramResult RunProgram(const QTemporaryDir& home, QStringList arguments)
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     arguments << QStringLiteral("--log-file") << logPath << QStringLiteral("--quit-when-idle");
@@ -108,6 +109,27 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
         std::vector<std::string> tail = Std(run.log.mid(9, static_cast<qsizetype>(c.tail.size())));
         EXPECT_EQ(tail, c.tail);
     }
+}
+
+TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
+{
+    QTemporaryDir home;
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                                                QStringLiteral("ActProbe20"), QStringLiteral("--run"),
+                                                QStringLiteral("ActPN420")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QStringList headings;
+    for (const QString& line : run.log)
+        if (line.startsWith(QStringLiteral("===")) && line.size() == 41)
+            headings << line;
+    EXPECT_EQ(Std(headings), (std::vector<std::string>{"===Сохраняю установленные параметры======",
+                                                        "===Загружаю тестовую программу===========",
+                                                        "===Загружаю параметры по умолчанию=======",
+                                                        "===Загружаю рабочую программу============"}));
+    for (const QString& line : run.log)
+        EXPECT_FALSE(line.startsWith(QLatin1Char('['))) << line.toStdString();
+    const QDir backups(home.filePath(QStringLiteral("data/Kelvorn/TestPN420/virtual-station/eeprom")));
+    EXPECT_EQ(backups.entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files).size(), 1);
 }
 
 TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)

@@ -49,7 +49,11 @@ public:
     bool ActionEnabled(TActionId action) const override { return actionEnabled[Index(action)]; }
 
     void SetProgressVisible(bool visible) override { progressVisible = visible; }
-    void SetProgressMax(int max) override { progressMax = max; }
+    void SetProgressMax(int max) override
+    {
+        progressMax = max;
+        progressMaxes.push_back(max);
+    }
     void SetProgressPosition(int position) override { progressPositions.push_back(position); }
 
     StationSettings Settings() const override { return settings; }
@@ -81,6 +85,7 @@ public:
     bool progressVisible = false;
     int progressMax = 100;
     std::vector<int> progressPositions;
+    std::vector<int> progressMaxes;  // one per progress report, beside its position
     int pumps = 0;
     int setupShows = 0;
     bool closed = false;
