@@ -4,16 +4,16 @@
 
 void ActTGenericExecute(StationContext& ctx)
 {
-    TestFrameSpec spec;
-    spec.label = TResultLabel::STGeneric;
-    spec.name = "Общий тест";
-    spec.okEnabled = false;
-    spec.startCommand = 0x3D00;
-    spec.acceptStyle = AcceptStyle::Silent;
-    spec.dialogText = "\nВыполняется операция... ";
-    spec.dialogCaption = "Общий тест";
-    spec.pumpAfterShow = true;
-    spec.settleWaitMs = 7500;
-    spec.pollPauseMs = 50;
-    RunTestFrame(ctx, spec);
+    TestFrameSpec frame;
+    frame.label = TResultLabel::STGeneric;
+    frame.name = "Общий тест";
+    frame.okEnabled = false;
+    frame.startCommand = 0x3D00;
+    frame.acceptStyle = AcceptStyle::Silent;
+    frame.dialogText = "\nВыполняется операция... ";
+    frame.dialogCaption = "Общий тест";
+    frame.pumpAfterShow = true;
+    frame.settleWaitMs = 7500;
+    frame.pollPauseMs = 50;
+    RunTestFrame(ctx, frame);
 }

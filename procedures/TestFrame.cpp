@@ -16,13 +16,13 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-bool StartAccepted(const TestFrameSpec& spec, std::uint32_t reply)
+bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
 {
-    const std::uint32_t code = spec.startCommand >> 8;
+    const std::uint32_t code = frame.startCommand >> 8;
     const bool running = (reply & kUooRunning) != 0;
     const bool echoed = (reply & 0xFF) == code;
-    const bool extra = !spec.alsoAccept || spec.alsoAccept(reply);
-    if (spec.acceptStyle == AcceptStyle::Raising) {
+    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
+    if (frame.acceptStyle == AcceptStyle::Raising) {
         if (!running)
             RaiseWrongReply();
         if (!echoed)
@@ -33,52 +33,52 @@ bool StartAccepted(const TestFrameSpec& spec, std::uint32_t reply)
     return running && echoed && extra;
 }
 
-bool JudgeDone(StationContext& ctx, const TestFrameSpec& spec, std::uint32_t status)
+bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
 {
-    if (spec.judgeDone)
-        return spec.judgeDone(ctx, status);
+    if (frame.judgeDone)
+        return frame.judgeDone(ctx, status);
     const std::uint32_t result = status & 0xFF;
-    ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : spec.successText);
+    ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : frame.successText);
     return result == 0;
 }
 
 }  // namespace
 
-bool RunTestFrame(StationContext& ctx, const TestFrameSpec& spec)
+bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
 {
     Shell& shell = ctx.shell;
     StationState& state = ctx.state;
 
-    shell.SetAbortOkEnabled(spec.okEnabled);
+    shell.SetAbortOkEnabled(frame.okEnabled);
     state.FAbortRequested = 0;
 
     bool passed = false;
     try {
-        shell.LogLine(TestBanner(spec.name));
-        shell.SetResultText(spec.label, "");
+        shell.LogLine(TestBanner(frame.name));
+        shell.SetResultText(frame.label, "");
 
         ctx.uoo.UooAbort(true);
-        const std::uint32_t reply = ctx.uoo.UooCommand(spec.startCommand, false);
+        const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
 
-        if (StartAccepted(spec, reply)) {
+        if (StartAccepted(frame, reply)) {
             state.FPumpMessages = true;
             state.FAbortRequested = 0;
-            shell.SetAbortInfo(spec.dialogText);
-            shell.SetAbortCaption(spec.dialogCaption);
+            shell.SetAbortInfo(frame.dialogText);
+            shell.SetAbortCaption(frame.dialogCaption);
             shell.ShowAbort();
 
-            if (spec.pumpAfterShow && state.FPumpMessages)
+            if (frame.pumpAfterShow && state.FPumpMessages)
                 shell.ProcessMessages();
             EnableAllActions(shell, false);
 
-            if (spec.settleWaitMs != 0)
-                ctx.clock.Sleep(spec.settleWaitMs);
+            if (frame.settleWaitMs != 0)
+                ctx.clock.Sleep(frame.settleWaitMs);
 
             for (;;) {
                 const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
                 // The unit's report of the end wins over an answer given meanwhile.
                 if (status & kUooDone) {
-                    passed = JudgeDone(ctx, spec, status);
+                    passed = JudgeDone(ctx, frame, status);
                     break;
                 }
                 if (state.FAbortRequested != 0) {
@@ -86,23 +86,23 @@ bool RunTestFrame(StationContext& ctx, const TestFrameSpec& spec)
                     passed = state.FAbortRequested == 1;
                     break;
                 }
-                if (spec.pollPauseMs != 0)
-                    ctx.clock.Sleep(spec.pollPauseMs);
+                if (frame.pollPauseMs != 0)
+                    ctx.clock.Sleep(frame.pollPauseMs);
             }
             shell.HideAbort();
         }
         state.FPumpMessages = false;
 
         if (passed) {
-            shell.SetResultText(spec.label, "Верно");
+            shell.SetResultText(frame.label, "Верно");
         } else {
-            shell.SetResultText(spec.label, "Ошибка");
+            shell.SetResultText(frame.label, "Ошибка");
             ++state.FErrorCount;
         }
     } catch (const StationError& e) {
         shell.HideAbort();
         state.FPumpMessages = false;
-        shell.SetResultText(spec.label, "Ошибка");
+        shell.SetResultText(frame.label, "Ошибка");
         ++state.FErrorCount;
         passed = false;
         shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);

@@ -39,4 +39,4 @@ std::string TestBanner(const std::string& name);
 
 // Runs the frame; returns whether the test passed. Errors of the station's own class
 // are shown and count as a failure; others pass on to the caller.
-bool RunTestFrame(StationContext& ctx, const TestFrameSpec& spec);
+bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame);
