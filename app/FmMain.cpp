@@ -283,10 +283,11 @@ void TFmMain::RestoreSettings()
 
 void TFmMain::SaveSettings()
 {
+    settingsSaved_ = true;
     SaveStoredSettings(*store_, Settings());
     if (store_->status() != QSettings::NoError)
-        qWarning("The settings could not be saved");
-    settingsSaved_ = true;
+        MessageBox("Не удалось сохранить параметры в файл \"" + store_->fileName().toStdString() + "\"",
+                   "Ошибка", TMsgIcon::Error, TMsgButtons::Ok);
 }
 
 void TFmMain::ApplySettings(const StationSettings& settings)

@@ -77,7 +77,7 @@ int Run(QApplication& app)
         } catch (const std::exception& e) {
             std::fprintf(stderr, "testpn420: %s\n", e.what());
             if (!options.unattended)
-                QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString::fromStdString(e.what()));
+                QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
             return 2;
         }
     }
@@ -107,13 +107,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TestPN420"));
     QApplication::setOrganizationName(QStringLiteral("Kelvorn"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Программа TestPN420"));
+    // The application's own title (kApplicationTitle) is not set as Qt's display
+    // name: Qt would append it to every window title.
     try {
         return Run(app);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString::fromStdString(e.what()));
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Программа TestPN420"), QString());
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString());
     }
     return 0;
 }
