@@ -258,7 +258,8 @@ std::optional<std::int64_t> ScenarioLine::TakeDuration(std::string_view after, b
     std::string shown(word);
     if (unit.empty() && !AtEnd() && IsUnitWord(words_[next_])) {
         unit = words_[next_++];
-        shown += " " + std::string(unit);
+        shown += ' ';
+        shown += unit;
     }
     // Nothing needs a unit: "0" alone is no time at all.
     const auto ms = word == "0" ? std::optional<std::int64_t> {0} : ParseDuration(number, unit);
