@@ -2,6 +2,7 @@
 //
 //   avrprog-sim [--chip MEGA16] [--port COMn] [--spi-answer 0xNN] [--silent]
 //               [--fault KIND:LETTER[:SKIP[:TIMES]]]... [--vanish-after N]
+//               [--unit] [--scenario FILE]
 //
 // Prints the terminal's path on the first line of standard output and serves until
 // SIGINT or SIGTERM. --port COMn also links the station's ports folder entry for COMn
@@ -9,11 +10,17 @@
 // KIND is noanswer, wrong or short; LETTER a command letter or "any".
 // --vanish-after N tears the terminal down after N commands, as if the adapter was
 // pulled out.
+// --unit puts the simulated unit's test firmware on the SPI relay instead of the echo
+// target; --scenario FILE (implies --unit) gives it the unit and fault lines of a
+// scenario. The unit lives in real time here, as the station on the other end does.
+#include "platform/Clock.h"
 #include "platform/SerialPortNames.h"
 #include "platform/StationError.h"
 #include "sim/McuFromChipTable.h"
 #include "sim/PtyServer.h"
+#include "sim/Scenario.h"
 #include "sim/SimulatedProgrammer.h"
+#include "sim/SimulatedUnit.h"
 
 #include <atomic>
 #include <csignal>
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -82,7 +90,8 @@ std::optional<ProgrammerFaultRule> ParseFault(const std::string& text)
 int Usage()
 {
     std::cerr << "usage: avrprog-sim [--chip MEGA16] [--port COMn] [--spi-answer 0xNN] [--silent]\n"
-                 "                   [--fault noanswer|wrong|short:LETTER|any[:SKIP[:TIMES]]]... [--vanish-after N]\n";
+                 "                   [--fault noanswer|wrong|short:LETTER|any[:SKIP[:TIMES]]]... [--vanish-after N]\n"
+                 "                   [--unit] [--scenario FILE]\n";
     return 2;
 }
 
@@ -95,6 +104,8 @@ int main(int argc, char** argv)
     std::vector<ProgrammerFaultRule> faults;
     EchoSpiTarget target;
     std::uint64_t vanishAfter = 0;
+    bool withUnit = false;
+    std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -116,6 +127,11 @@ int main(int argc, char** argv)
             faults.push_back(*rule);
         } else if (option == "--vanish-after" && hasValue) {
             vanishAfter = std::strtoull(argv[++i], nullptr, 10);
+        } else if (option == "--unit") {
+            withUnit = true;
+        } else if (option == "--scenario" && hasValue) {
+            withUnit = true;
+            scenarioPath = argv[++i];
         } else {
             return Usage();
         }
@@ -126,8 +142,18 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        // Only the unit's lines of a scenario (unit, fault) are used here: the operator's
+        // answers and the choice of programmer belong to the station's side, and the chip
+        // stays as avrprog-sim always starts it, factory-fresh.
+        RealClock clock;
+        std::unique_ptr<SimulatedUnit> unit;
+        if (withUnit) {
+            const Scenario scenario = scenarioPath.empty() ? Scenario {} : LoadScenarioFile(scenarioPath);
+            unit = std::make_unique<SimulatedUnit>(clock, scenario.unit);
+            unit->SetKeepLog(false);  // it serves for hours, polled every few milliseconds
+        }
         SimulatedMcu mcu(DescribeChip(chip));
-        SimulatedProgrammer programmer(mcu, &target);
+        SimulatedProgrammer programmer(mcu, unit ? static_cast<SpiTarget*>(unit.get()) : &target);
         programmer.SetKeepLog(false);
         for (const auto& rule : faults)
             programmer.AddFault(rule);

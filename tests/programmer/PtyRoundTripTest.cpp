@@ -109,6 +109,45 @@ TEST_F(PtyTest, TheSpiRelayAnswersWithTheTargetsByte)
     EXPECT_TRUE(loader.GetActive());
 }
 
+// One exchange with the unit, byte by byte: the command word's symbols and two end
+// marks, then eight zero symbols and two marks. Returns every byte relayed back.
+Bytes RelayExchange(TAVRLoader& loader, std::uint16_t command)
+{
+    const auto symbol = [](unsigned pair) { return static_cast<std::uint8_t>((pair << 6) | 0x28 | pair); };
+    Bytes out;
+    for (int shift = 14; shift >= 0; shift -= 2)
+        out.push_back(symbol((command >> shift) & 3u));
+    out.insert(out.end(), {0xAA, 0xAA, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0xAA, 0xAA});
+    Bytes back;
+    for (const std::uint8_t byte : out)
+        back.push_back(loader.SPI(byte));
+    return back;
+}
+
+// The status reading and its marks: the last ten bytes of an exchange.
+Bytes StatusPart(const Bytes& exchange)
+{
+    return Bytes(exchange.end() - 10, exchange.end());
+}
+
+TEST_F(PtyTest, WithTheUnitOnTheRelayAStartIsAnsweredRunningWithItsCode)
+{
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--unit"});
+    // 403D: running, operation 3D.
+    EXPECT_EQ(StatusPart(RelayExchange(loader, 0x3D00)), (Bytes {0x69, 0x28, 0x28, 0x28, 0x28, 0xEB, 0xEB, 0x69, 0xAA, 0xAA}));
+}
+
+TEST_F(PtyTest, TheUnitOnTheRelayFollowsTheScenarioFile)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("unit-" + std::to_string(getpid()) + ".scenario");
+    std::ofstream(path) << "# the General test refused with a keyboard fault\nunit 3D00 reply 20FB\n";
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--scenario", path.string()});
+    const Bytes status = StatusPart(RelayExchange(loader, 0x3D00));
+    std::filesystem::remove(path);
+    // 20FB: done, result 251.
+    EXPECT_EQ(status, (Bytes {0x28, 0xAA, 0x28, 0x28, 0xEB, 0xEB, 0xAA, 0xEB, 0xAA, 0xAA}));
+}
+
 TEST_F(PtyTest, ASilentProgrammerFailsTheRelayAfterItsTimeout)
 {
     SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--silent"});
