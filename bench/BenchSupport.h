@@ -1,0 +1,80 @@
+#pragma once
+// Pieces the benchmarks share: the process's CPU time, a real clock that counts the
+// program's pauses, and an operator's side that only holds the settings.
+#include "core/Shell.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/resource.h>
+
+// The process's CPU time so far, split into user and kernel, in seconds.
+struct CpuTime {
+    double user = 0;
+    double sys = 0;
+    static CpuTime Now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+    }
+    CpuTime operator-(const CpuTime& other) const { return {user - other.user, sys - other.sys}; }
+};
+
+// The real clock, keeping count of the program's pauses (the channel's restarts, the programmer's mandated waits).
+class PauseCountingClock final : public Clock {
+public:
+    bool QueryFrequency(std::int64_t& ticksPerSecond) override { return real_.QueryFrequency(ticksPerSecond); }
+    std::int64_t QueryCounter() override { return real_.QueryCounter(); }
+    void Sleep(std::uint32_t milliseconds) override
+    {
+        pausedMs += milliseconds;
+        real_.Sleep(milliseconds);
+    }
+    std::int64_t NowNs() override { return real_.NowNs(); }
+    std::uint64_t pausedMs = 0;
+
+private:
+    RealClock real_;
+};
+
+// The operator's side as far as the station's logic needs it on a bench: the settings.
+class SettingsOnlyShell final : public Shell {
+public:
+    SettingsOnlyShell()
+    {
+        settings_.CmBCOM = "COM1";
+        settings_.CmBBaudRate = "115200";
+    }
+    StationSettings Settings() const override { return settings_; }
+
+    void LogLine(const std::string&) override {}
+    void SetResultText(TResultLabel, const std::string&) override {}
+    std::string ResultText(TResultLabel) const override { return {}; }
+    void SetAbortCaption(const std::string&) override {}
+    void SetAbortInfo(const std::string&) override {}
+    void SetAbortOkEnabled(bool) override {}
+    bool AbortOkEnabled() const override { return false; }
+    void ShowAbort() override {}
+    void HideAbort() override {}
+    int ShowAbortModal() override { return mrOk; }
+    void SetMetodText(const std::string&) override {}
+    int ShowMetodModal() override { return mrOk; }
+    int MessageBox(const std::string&, const std::string&, TMsgIcon, TMsgButtons) override { return mrOk; }
+    void ProcessMessages() override {}
+    void SetActionEnabled(TActionId, bool) override {}
+    bool ActionEnabled(TActionId) const override { return true; }
+    void SetProgressVisible(bool) override {}
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int) override {}
+    void SetLptText(const std::string&) override {}
+    void ShowSetupModal() override {}
+    void CloseMainWindow() override {}
+    void Terminate() override {}
+
+    StationSettings& Edit() { return settings_; }
+
+private:
+    StationSettings settings_;
+};
