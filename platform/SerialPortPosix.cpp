@@ -72,6 +72,7 @@ public:
         termios tio {};
         if (tcgetattr(fd_, &tio) != 0)
             return Fail(errno);
+        const termios current = tio;
         cfmakeraw(&tio);
         tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK);
         tio.c_iflag |= IGNBRK;
@@ -98,6 +99,11 @@ public:
             return Fail(EINVAL);
         if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0)
             return Fail(errno);
+        // The station opens the port for every symbol it relays. A line that already
+        // runs as asked was set up by an earlier opening, low latency included; setting
+        // it again would cost a USB adapter a control transfer each time.
+        if (SameLine(current, tio))
+            return true;
         if (tcsetattr(fd_, TCSANOW, &tio) != 0)
             return Fail(errno);
         RequestLowLatency();
@@ -188,8 +194,19 @@ public:
     }
 
 private:
+    static bool SameLine(const termios& a, const termios& b)
+    {
+        return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+               a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+               cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    }
+
     bool SetModemLine(int line, bool active)
     {
+        // Only a line that is not yet where it should be is changed (see ApplySettings).
+        int lines = 0;
+        if (ioctl(fd_, TIOCMGET, &lines) == 0 && ((lines & line) != 0) == active)
+            return true;
         if (ioctl(fd_, active ? TIOCMBIS : TIOCMBIC, &line) == 0)
             return true;
         // A pseudo-terminal or an adapter without modem lines refuses the request.
