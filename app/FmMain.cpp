@@ -309,6 +309,10 @@ void TFmMain::LogLine(const std::string& text)
     cursor.movePosition(QTextCursor::StartOfBlock);
     MmLog->setTextCursor(cursor);
     MmLog->horizontalScrollBar()->setValue(0);
+    // Procedures write while they block the window (a firmware load pumps no messages),
+    // so the line is drawn now, not at the next pass of the event loop.
+    if (MmLog->isVisible())
+        MmLog->viewport()->repaint();
     WriteToLogFile(text);
 }
 
@@ -482,6 +486,8 @@ bool TFmMain::ActionEnabled(TActionId action) const
 void TFmMain::SetProgressVisible(bool visible)
 {
     ProgressBar->setVisible(visible);
+    if (visible && isVisible())
+        ProgressBar->repaint();
 }
 
 void TFmMain::SetProgressMax(int max)
@@ -491,7 +497,12 @@ void TFmMain::SetProgressMax(int max)
 
 void TFmMain::SetProgressPosition(int position)
 {
+    // As with the log: the loads block the window, and the bar must move all the same.
+    if (position == ProgressBar->value())
+        return;
     ProgressBar->setValue(position);
+    if (ProgressBar->isVisible())
+        ProgressBar->repaint();
 }
 
 StationSettings TFmMain::Settings() const
