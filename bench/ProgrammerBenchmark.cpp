@@ -10,6 +10,7 @@
 // Google Benchmark's CPU time is this thread's own cost; divided by commands it is the
 // program's cost per round trip, to be held against the wire time of a command at
 // 115200 bit/s (3 bytes of 11 bits: 286 us).
+#include "bench/BenchSupport.h"
 #include "platform/Clock.h"
 #include "platform/SerialPortPosix.h"
 #include "programmer/AVRLoader.h"
@@ -23,23 +24,6 @@
 #include <random>
 
 namespace {
-
-// The real clock, keeping count of the prescribed pauses.
-class PauseCountingClock final : public Clock {
-public:
-    bool QueryFrequency(std::int64_t& ticksPerSecond) override { return real_.QueryFrequency(ticksPerSecond); }
-    std::int64_t QueryCounter() override { return real_.QueryCounter(); }
-    void Sleep(std::uint32_t milliseconds) override
-    {
-        pausedMs += milliseconds;
-        real_.Sleep(milliseconds);
-    }
-    std::int64_t NowNs() override { return real_.NowNs(); }
-    std::uint64_t pausedMs = 0;
-
-private:
-    RealClock real_;
-};
 
 // The POSIX ports, keeping count of the commands written.
 class CountingPorts final : public SerialPortFactory {
