@@ -1,10 +1,14 @@
 #pragma once
 // Pieces the benchmarks share: the process's CPU time, a real clock that counts the
-// program's pauses, and an operator's side that only holds the settings.
+// program's pauses, the POSIX ports counting the commands written, and an operator's
+// side that only holds the settings.
 #include "core/Shell.h"
 #include "platform/Clock.h"
+#include "platform/SerialPortPosix.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 
@@ -77,4 +81,36 @@ public:
 
 private:
     StationSettings settings_;
+};
+
+// The POSIX ports, keeping count of the commands written.
+class CommandCountingPorts final : public SerialPortFactory {
+public:
+    std::unique_ptr<SerialPort> Open(const std::string& name) override
+    {
+        auto port = real_.Open(name);
+        return port ? std::make_unique<CountingPort>(std::move(port), commands) : nullptr;
+    }
+    std::uint64_t commands = 0;
+
+private:
+    class CountingPort final : public SerialPort {
+    public:
+        CountingPort(std::unique_ptr<SerialPort> inner, std::uint64_t& count) : inner_(std::move(inner)), count_(count) {}
+        bool ApplySettings(const SerialLineSettings& s) override { return inner_->ApplySettings(s); }
+        bool SetDtr(bool active) override { return inner_->SetDtr(active); }
+        bool SetRts(bool active) override { return inner_->SetRts(active); }
+        bool ApplyTimeouts(const SerialTimeouts& t) override { return inner_->ApplyTimeouts(t); }
+        bool Write(std::span<const std::uint8_t> data, std::size_t& written) override
+        {
+            ++count_;
+            return inner_->Write(data, written);
+        }
+        bool Read(std::span<std::uint8_t> buffer, std::size_t& received) override { return inner_->Read(buffer, received); }
+
+    private:
+        std::unique_ptr<SerialPort> inner_;
+        std::uint64_t& count_;
+    };
+    PosixSerialPortFactory real_;
 };

@@ -27,41 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The POSIX ports, counting the commands written.
-class CountingPorts final : public SerialPortFactory {
-public:
-    std::unique_ptr<SerialPort> Open(const std::string& name) override
-    {
-        auto port = real_.Open(name);
-        return port ? std::make_unique<CountingPort>(std::move(port), writes) : nullptr;
-    }
-    std::uint64_t writes = 0;
-
-private:
-    class CountingPort final : public SerialPort {
-    public:
-        CountingPort(std::unique_ptr<SerialPort> inner, std::uint64_t& writes) : inner_(std::move(inner)), writes_(writes) {}
-        bool ApplySettings(const SerialLineSettings& s) override { return inner_->ApplySettings(s); }
-        bool SetDtr(bool active) override { return inner_->SetDtr(active); }
-        bool SetRts(bool active) override { return inner_->SetRts(active); }
-        bool ApplyTimeouts(const SerialTimeouts& t) override { return inner_->ApplyTimeouts(t); }
-        bool Write(std::span<const std::uint8_t> data, std::size_t& written) override
-        {
-            ++writes_;
-            return inner_->Write(data, written);
-        }
-        bool Read(std::span<std::uint8_t> buffer, std::size_t& received) override
-        {
-            return inner_->Read(buffer, received);
-        }
-
-    private:
-        std::unique_ptr<SerialPort> inner_;
-        std::uint64_t& writes_;
-    };
-    PosixSerialPortFactory real_;
-};
-
 // A full flash image with no blank page, so every page is written.
 std::string WriteFullImage(const fs::path& folder)
 {
@@ -86,7 +51,7 @@ void BM_TestFirmwareLoad(benchmark::State& state)
     PauseCountingClock clock;
     VirtualStand stand;
     VirtualBeeper beeper(clock);
-    CountingPorts ports;
+    CommandCountingPorts ports;
     SettingsOnlyShell shell;
     shell.Edit().CmBCOM = "COM1";
     shell.Edit().FESetupProbe20 = WriteFullImage(folder);
@@ -100,7 +65,7 @@ void BM_TestFirmwareLoad(benchmark::State& state)
     std::uint64_t commands = 0;
     for (auto _ : state) {
         const std::uint64_t pausedBefore = clock.pausedMs;
-        const std::uint64_t writesBefore = ports.writes;
+        const std::uint64_t writesBefore = ports.commands;
         const CpuTime cpuBefore = CpuTime::Now();
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -113,7 +78,7 @@ void BM_TestFirmwareLoad(benchmark::State& state)
         const CpuTime used = CpuTime::Now() - cpuBefore;
         cpu += used.user + used.sys;
         pauses += static_cast<double>(clock.pausedMs - pausedBefore) / 1000.0;
-        commands += ports.writes - writesBefore;
+        commands += ports.commands - writesBefore;
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0) {

@@ -25,38 +25,6 @@
 
 namespace {
 
-// The POSIX ports, keeping count of the commands written.
-class CountingPorts final : public SerialPortFactory {
-public:
-    std::unique_ptr<SerialPort> Open(const std::string& name) override
-    {
-        auto port = real_.Open(name);
-        return port ? std::make_unique<CountingPort>(std::move(port), commands) : nullptr;
-    }
-    std::uint64_t commands = 0;
-
-private:
-    class CountingPort final : public SerialPort {
-    public:
-        CountingPort(std::unique_ptr<SerialPort> inner, std::uint64_t& count) : inner_(std::move(inner)), count_(count) {}
-        bool ApplySettings(const SerialLineSettings& s) override { return inner_->ApplySettings(s); }
-        bool SetDtr(bool active) override { return inner_->SetDtr(active); }
-        bool SetRts(bool active) override { return inner_->SetRts(active); }
-        bool ApplyTimeouts(const SerialTimeouts& t) override { return inner_->ApplyTimeouts(t); }
-        bool Write(std::span<const std::uint8_t> data, std::size_t& written) override
-        {
-            ++count_;
-            return inner_->Write(data, written);
-        }
-        bool Read(std::span<std::uint8_t> buffer, std::size_t& received) override { return inner_->Read(buffer, received); }
-
-    private:
-        std::unique_ptr<SerialPort> inner_;
-        std::uint64_t& count_;
-    };
-    PosixSerialPortFactory real_;
-};
-
 struct Bench {
     Bench() : simulator(AVRPROG_SIM_PATH, {})
     {
@@ -68,7 +36,7 @@ struct Bench {
     }
     SimulatorProcess simulator;
     PauseCountingClock clock;
-    CountingPorts ports;
+    CommandCountingPorts ports;
     TAVRLoader loader {ports, clock};
 };
 

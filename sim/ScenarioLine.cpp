@@ -124,14 +124,7 @@ std::string Quote(std::string_view word)
     return out + "\"";
 }
 
-std::string HexWord(std::uint16_t word)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(word));
-    return text;
-}
-
-std::string HexByte(std::uint8_t byte)
+std::string ByteLiteral(std::uint8_t byte)
 {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));

@@ -44,5 +44,5 @@ private:
 // A word as the messages quote it: shortened, control bytes and broken UTF-8 replaced.
 std::string Quote(std::string_view word);
 // A command or status word as the station's log writes it: four upper-case hex digits.
-std::string HexWord(std::uint16_t word);
-std::string HexByte(std::uint8_t byte);
+// "0x2A": a byte as a scenario writes it.
+std::string ByteLiteral(std::uint8_t byte);

@@ -1,5 +1,6 @@
 #include "ScenarioStatements.h"
 
+#include "core/HexText.h"
 #include "sim/UnitVocabulary.h"
 
 #include <array>
@@ -175,7 +176,7 @@ void ScenarioStatements::Fault(ScenarioLine& line)
     if (rule.kind == UnitFaultKind::WrongEndMark && atSymbol)
         line.Fail("\"endmark\" бывает только на метках: ожидается место command-mark или status-mark");
     if (rule.byte) {
-        const std::string byte = HexByte(*rule.byte);
+        const std::string byte = ByteLiteral(*rule.byte);
         if (rule.kind == UnitFaultKind::Silent && IsValidSymbol(*rule.byte))
             line.Fail("\"silent\" отвечает байтом, который не является символом, а " + byte + " - символ");
         if (rule.kind == UnitFaultKind::Corrupt && !IsCorruptedSymbol(*rule.byte))

@@ -3,7 +3,6 @@
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -30,20 +29,6 @@ int BaudRateOf(const std::string& text)
 }
 
 }  // namespace
-
-std::string HexWord(std::uint32_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value & 0xFFFF));
-    return text;
-}
-
-std::string HexByte(std::uint32_t value)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value & 0xFF));
-    return text;
-}
 
 std::uint32_t UooChannel::UooSpiSymbol(std::uint8_t symbol, std::uint8_t& reply)
 {

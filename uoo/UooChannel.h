@@ -18,6 +18,7 @@
 //
 // Status word: bit 14 running (low byte: command code), bit 13 done (low byte: result
 // code, 0 = success), bit 12 the power-supply test's flag.
+#include "core/HexText.h"
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "platform/Clock.h"
@@ -72,7 +73,3 @@ private:
     StationState& state_;
     Clock& clock_;
 };
-
-// "3D00", "3D": upper-case hexadecimal with a fixed number of digits.
-std::string HexWord(std::uint32_t value);
-std::string HexByte(std::uint32_t value);
