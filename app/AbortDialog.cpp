@@ -2,7 +2,7 @@
 
 #include "app/Fonts.h"
 #include "core/Shell.h"
-#include "core/Station.h"
+#include "station/Station.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,3 +1,4 @@
+#include "station/ActionTable.h"
 #include "FmMain.h"
 
 #include "app/AbortDialog.h"
@@ -273,21 +274,39 @@ void TFmMain::RestoreSettings()
     StationSettings settings = Settings();
     const QStringList refused = RestoreStoredSettings(*store_, settings);
     ApplySettings(settings);
+    RestorePlacement();
     if (!refused.isEmpty()) {
-        MessageBox(("Не удалось прочитать сохраненные параметры, оставлены прежние значения:\n" +
-                    refused.join(QLatin1Char('\n')))
-                       .toStdString(),
-                   "Ошибка", TMsgIcon::Warning, TMsgButtons::Ok);
+        station_.ShowException(("Не удалось прочитать сохраненные параметры, оставлены прежние значения:\n" +
+                                refused.join(QLatin1Char('\n')))
+                                   .toStdString());
     }
+}
+
+void TFmMain::RestorePlacement()
+{
+    const std::optional<WindowPlacement> placement = RestoreWindowPlacement(*store_);
+    if (!placement)
+        return;
+    // A place on a screen that is gone (a second monitor unplugged) would leave the
+    // window out of sight: it stays centred then.
+    const QRect wanted(placement->left, placement->top, frameGeometry().width(), frameGeometry().height());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(wanted)) {
+            move(wanted.topLeft());
+            break;
+        }
+    }
+    // A window closed while minimized comes back where it was, but shown: the
+    // operator looks for it on the screen, not in the task bar.
 }
 
 void TFmMain::SaveSettings()
 {
     settingsSaved_ = true;
     SaveStoredSettings(*store_, Settings());
+    SaveWindowPlacement(*store_, {frameGeometry().x(), frameGeometry().y(), isMinimized()});
     if (store_->status() != QSettings::NoError)
-        MessageBox("Не удалось сохранить параметры в файл \"" + store_->fileName().toStdString() + "\"",
-                   "Ошибка", TMsgIcon::Error, TMsgButtons::Ok);
+        station_.ShowException("Не удалось сохранить параметры в файл \"" + store_->fileName().toStdString() + "\"");
 }
 
 void TFmMain::ApplySettings(const StationSettings& settings)

@@ -4,7 +4,7 @@
 // forwards its events to the station's logic.
 #include "core/Shell.h"
 #include "app/UnattendedOperator.h"
-#include "core/Station.h"
+#include "station/Station.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -103,6 +103,7 @@ private:
     QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
     void ApplySettings(const StationSettings& settings);
     void RestoreSettings();
+    void RestorePlacement();
     void SaveSettings();
     void IdleUpdate();
     void RunQueuedActions();
@@ -112,7 +113,7 @@ private:
     UnattendedOperator operator_;
     std::unique_ptr<QSettings> store_;
     Station station_;
-    std::array<QAction*, kActionList.size()> actions_{};
+    std::array<QAction*, kActionCount> actions_{};
     QFile logFile_;
     bool settingsSaved_ = false;
     bool terminateRequested_ = false;

@@ -2,6 +2,11 @@
 
 namespace {
 const QString kGroup = QStringLiteral("TFmMain");
+const QString kLeft = QStringLiteral("Left");
+const QString kTop = QStringLiteral("Top");
+const QString kState = QStringLiteral("WindowState");
+const QString kNormal = QStringLiteral("Normal");
+const QString kMinimized = QStringLiteral("Minimized");
 }
 
 std::unique_ptr<QSettings> OpenStationStore()
@@ -35,4 +40,29 @@ QStringList RestoreStoredSettings(QSettings& store, StationSettings& settings)
     }
     store.endGroup();
     return refused;
+}
+
+void SaveWindowPlacement(QSettings& store, const WindowPlacement& placement)
+{
+    store.beginGroup(kGroup);
+    store.setValue(kLeft, QString::number(placement.left));
+    store.setValue(kTop, QString::number(placement.top));
+    store.setValue(kState, placement.minimized ? kMinimized : kNormal);
+    store.endGroup();
+    store.sync();
+}
+
+std::optional<WindowPlacement> RestoreWindowPlacement(QSettings& store)
+{
+    store.beginGroup(kGroup);
+    bool leftOk = false;
+    bool topOk = false;
+    WindowPlacement placement;
+    placement.left = store.value(kLeft).toString().trimmed().toInt(&leftOk);
+    placement.top = store.value(kTop).toString().trimmed().toInt(&topOk);
+    placement.minimized = store.value(kState).toString().trimmed() == kMinimized;
+    store.endGroup();
+    if (!leftOk || !topOk)
+        return std::nullopt;
+    return placement;
 }

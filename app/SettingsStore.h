@@ -9,11 +9,22 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // The program's own store.
 std::unique_ptr<QSettings> OpenStationStore();
 
 void SaveStoredSettings(QSettings& store, const StationSettings& settings);
+
+// The main window's place on the screen, kept beside the fifteen values.
+struct WindowPlacement {
+    int left = 0;
+    int top = 0;
+    bool minimized = false;
+};
+void SaveWindowPlacement(QSettings& store, const WindowPlacement& placement);
+// The stored placement, when all of it is there and reads as numbers.
+std::optional<WindowPlacement> RestoreWindowPlacement(QSettings& store);
 
 // Applies every stored value that is there; a missing one leaves the setting as it is.
 // Returns a line for each stored value that did not parse (the setting keeps its value).

@@ -3,7 +3,7 @@
 #include "app/FileNameEdit.h"
 #include "app/Fonts.h"
 #include "core/Shell.h"
-#include "core/Station.h"
+#include "station/Station.h"
 
 #include <QCheckBox>
 #include <QComboBox>

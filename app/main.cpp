@@ -1,11 +1,9 @@
 // Program entry: the real station by default, the virtual one on request.
+#include "station/ActionTable.h"
 #include "app/FmMain.h"
 #include "app/SettingsStore.h"
-#include "core/Station.h"
-#include "platform/Beeper.h"
-#include "platform/Clock.h"
-#include "platform/PortIo.h"
-#include "platform/SerialPortPosix.h"
+#include "station/Station.h"
+#include "station/RealStation.h"
 #include "sim/VirtualStation.h"
 
 #include <QApplication>
@@ -17,15 +15,6 @@
 #include <memory>
 
 namespace {
-
-// The operating system's devices.
-struct RealStation {
-    RealClock clock;
-    std::unique_ptr<PortIo> hard = MakePpdevPortIo();
-    std::unique_ptr<Beeper> beeper = MakeConsoleBeeper(clock);
-    PosixSerialPortFactory ports;
-    StationDevices Devices() { return {clock, *hard, *beeper, ports}; }
-};
 
 int Run(QApplication& app)
 {

@@ -26,7 +26,7 @@ struct CpuTime {
     CpuTime operator-(const CpuTime& other) const { return {user - other.user, sys - other.sys}; }
 };
 
-// The real clock, keeping count of the program's pauses (the channel's restarts, the programmer's mandated waits).
+// The real clock, keeping count of the program's pauses (the channel's restarts, the programmer's own waits).
 class PauseCountingClock final : public Clock {
 public:
     bool QueryFrequency(std::int64_t& ticksPerSecond) override { return real_.QueryFrequency(ticksPerSecond); }

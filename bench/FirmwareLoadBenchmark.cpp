@@ -9,7 +9,7 @@
 //   cpu_s        the process's own CPU time (user + kernel)
 //   commands     programmer commands written
 #include "bench/BenchSupport.h"
-#include "core/Station.h"
+#include "station/Station.h"
 #include "firmware/FirmwareLoads.h"
 #include "platform/SerialPortPosix.h"
 #include "programmer/IntelHex.h"

@@ -6,7 +6,7 @@
 //   pause_ms      the pauses the protocol prescribes (500 ms on 'P' and 'B' and 'L',
 //                 30 ms per page, 200 ms after 'e')
 //   rtt_us        (wall time - pauses) / commands: one round trip as the program sees it
-//   outside_pause share of the wall time not spent in prescribed pauses
+//   outside_pause share of the wall time not spent in the programmer's own pauses
 // Google Benchmark's CPU time is this thread's own cost; divided by commands it is the
 // program's cost per round trip, to be held against the wire time of a command at
 // 115200 bit/s (3 bytes of 11 bits: 286 us).

@@ -1,10 +1,12 @@
 #pragma once
-// The window's action list. Its order matters: the check-all sequence walks it and runs
-// the actions tagged 1.
-#include <array>
+// The types of the window's action list. The list itself, one row per action with its
+// handler, is the station's (station/ActionTable.h): the window builds its actions and
+// buttons from it, the station runs an action through it, check-all walks it.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
+// In the order of the action list.
 enum class TActionId {
     ActExit,
     ActProbe20,
@@ -26,6 +28,29 @@ enum class TActionId {
     ActSetup,
     ActTRPNet,
 };
+inline constexpr std::size_t kActionCount = 19;
+
+// Result labels, in the order the results are cleared.
+enum class TResultLabel {
+    STPower,
+    STGeneric,
+    STKeyboard,
+    STIndication,
+    STSound,
+    STTrinket,
+    STLineMsg,
+    STLine,
+    STSensor,
+    STRelay,
+    STNet,
+    STAll,
+};
+inline constexpr int kResultLabelCount = 12;
+
+struct StationContext;
+// An action's execute handler. Errors of the station's own class that the handler does
+// not show itself reach the program's standard error display.
+using ActionHandler = void (*)(StationContext&);
 
 struct ActionInfo {
     TActionId id;
@@ -33,34 +58,8 @@ struct ActionInfo {
     std::string_view caption;
     std::string_view hint;
     int tag;  // 1 marks the tests the check-all sequence runs
+    // The label beside the action's button that receives its verdict, if it has one.
+    std::optional<TResultLabel> label;
+    std::string_view labelName;
+    ActionHandler handler;  // nullptr: the action is not built yet and does nothing
 };
-
-inline constexpr std::array<ActionInfo, 19> kActionList{{
-    {TActionId::ActExit, "ActExit", "Выход", "", 0},
-    {TActionId::ActProbe20, "ActProbe20", "Загрузка Probe20", "", 0},
-    {TActionId::ActTPower, "ActTPower", "Источник питания", "", 1},
-    {TActionId::ActTGeneric, "ActTGeneric", "Общий тест", "", 1},
-    {TActionId::ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1},
-    {TActionId::ActTIndication, "ActTIndication", "Индикация", "", 1},
-    {TActionId::ActTSound, "ActTSound", "Звук", "", 1},
-    {TActionId::ActTTrinket, "ActTTrinket", "Брелок", "", 1},
-    {TActionId::ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1},
-    {TActionId::ActTLine, "ActTLine", "Телефонная линия", "", 1},
-    {TActionId::ActTSensor, "ActTSensor", "Шлейфы", "", 1},
-    {TActionId::ActTRelay, "ActTRelay", "Реле", "", 1},
-    {TActionId::ActTNet, "ActTNet", "Связь по сети питания", "", 1},
-    {TActionId::ActTAll, "ActTAll", "Проверить все", "", 0},
-    {TActionId::ActPN420, "ActPN420", "Загрузка PN420", "", 0},
-    {TActionId::ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0},
-    {TActionId::ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0},
-    {TActionId::ActSetup, "ActSetup", "Параметры...", "", 0},
-    {TActionId::ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0},
-}};
-
-inline constexpr const ActionInfo& ActionInfoOf(TActionId id)
-{
-    return kActionList[static_cast<std::size_t>(id)];
-}
-
-// The action with the given name ("ActTGeneric"), or nullptr.
-const ActionInfo* FindAction(std::string_view name);

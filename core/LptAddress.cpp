@@ -40,3 +40,9 @@ std::string LptAddressRefusal(std::string_view text, std::uint16_t kept)
            "\".\nАдрес задается шестнадцатеричным числом от 3 до FFFD.\nИспользуется адрес " +
            LptAddressText(kept) + ".";
 }
+
+std::string LptPortMissing(std::uint16_t base)
+{
+    return "Параллельный порт с адресом " + LptAddressText(base) +
+           " не найден.\nПроверьте адрес порта LPT в параметрах.";
+}

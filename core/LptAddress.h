@@ -18,3 +18,6 @@ std::string LptAddressText(std::uint16_t base);
 
 // The message for a text that is no usable base; `kept` is the address that stays.
 std::string LptAddressRefusal(std::string_view text, std::uint16_t kept);
+
+// The message for a usable base at which the machine has no parallel port.
+std::string LptPortMissing(std::uint16_t base);

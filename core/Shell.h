@@ -8,24 +8,6 @@
 
 #include <string>
 
-// Result labels, in the order the results are cleared.
-enum class TResultLabel {
-    STPower,
-    STGeneric,
-    STKeyboard,
-    STIndication,
-    STSound,
-    STTrinket,
-    STLineMsg,
-    STLine,
-    STSensor,
-    STRelay,
-    STNet,
-    STAll,
-};
-inline constexpr int kResultLabelCount = 12;
-const char* ResultLabelName(TResultLabel label);
-
 enum class TMsgIcon { None, Error, Warning, Information, Question };
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 

@@ -1,18 +1,9 @@
 #include "ShellOps.h"
 
-const char* ResultLabelName(TResultLabel label)
-{
-    static const char* const names[kResultLabelCount] = {
-        "STPower", "STGeneric", "STKeyboard", "STIndication", "STSound", "STTrinket",
-        "STLineMsg", "STLine", "STSensor", "STRelay", "STNet", "STAll",
-    };
-    return names[static_cast<int>(label)];
-}
-
 void EnableAllActions(Shell& shell, bool enabled)
 {
-    for (const ActionInfo& info : kActionList)
-        shell.SetActionEnabled(info.id, enabled);
+    for (std::size_t i = 0; i < kActionCount; ++i)
+        shell.SetActionEnabled(static_cast<TActionId>(i), enabled);
 }
 
 void ClearResults(Shell& shell, StationState& state)

@@ -14,6 +14,10 @@ public:
     virtual bool ActiveHW() const = 0;
     virtual void CloseDriver() = 0;
 
+    // Whether a port of the machine has its base at this address. A driver that reaches
+    // every address (the virtual stand) says yes to all.
+    virtual bool PortPresent(std::uint16_t /*base*/) const { return true; }
+
     virtual std::uint8_t GetPortByte(std::uint16_t port) = 0;
     virtual void SetPortByte(std::uint16_t port, std::uint8_t value) = 0;
 };

@@ -44,20 +44,40 @@ bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t st
 
 }  // namespace
 
-bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
+namespace {
+
+// Runs the frame's cleanup when the frame is left, whichever way: also when an error of
+// another class passes on to the caller, so no stand output stays switched on. A cleanup
+// switches outputs and waits; it raises nothing.
+class CleanupOnExit {
+public:
+    CleanupOnExit(StationContext& ctx, const TestFrameSpec& frame) : ctx_(ctx), frame_(frame) {}
+    CleanupOnExit(const CleanupOnExit&) = delete;
+    CleanupOnExit& operator=(const CleanupOnExit&) = delete;
+    ~CleanupOnExit()
+    {
+        if (frame_.cleanup)
+            frame_.cleanup(ctx_);
+    }
+
+private:
+    StationContext& ctx_;
+    const TestFrameSpec& frame_;
+};
+
+// Everything from the banner to the verdict, under the frame's error handler.
+bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
 {
     Shell& shell = ctx.shell;
     StationState& state = ctx.state;
-
-    shell.SetAbortOkEnabled(frame.okEnabled);
-    state.FAbortRequested = 0;
-
     bool passed = false;
     try {
         shell.LogLine(TestBanner(frame.name));
         shell.SetResultText(frame.label, "");
 
         ctx.uoo.UooAbort(true);
+        if (frame.prepare)
+            frame.prepare(ctx);
         const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
 
         if (StartAccepted(frame, reply)) {
@@ -107,6 +127,21 @@ bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
         passed = false;
         shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
     }
-    EnableAllActions(shell, true);
+    return passed;
+}
+
+}  // namespace
+
+bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.shell.SetAbortOkEnabled(frame.okEnabled);
+    ctx.state.FAbortRequested = 0;
+
+    bool passed = false;
+    {
+        CleanupOnExit cleanup(ctx, frame);
+        passed = RunGuarded(ctx, frame);
+    }
+    EnableAllActions(ctx.shell, true);
     return passed;
 }

@@ -4,7 +4,7 @@
 // until it reports the end or the operator answers, write the verdict.
 // Each test is a declaration of the frame's variation points plus what is its own.
 #include "core/Shell.h"
-#include "core/StationContext.h"
+#include "station/StationContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +33,12 @@ struct TestFrameSpec {
     // Judges a done status; by default result 0 passes and any other code is logged
     // with its text. Returns whether the test passed.
     std::function<bool(StationContext&, std::uint32_t status)> judgeDone;
+    // What a test does around the frame. `prepare` runs after the quiet abort, before
+    // the start command (the stand outputs a test needs, with their settling waits);
+    // `cleanup` runs on every way out, errors included, after the error's message box
+    // and before the actions are enabled again (the same outputs switched back).
+    std::function<void(StationContext&)> prepare;
+    std::function<void(StationContext&)> cleanup;
 };
 
 std::string TestBanner(const std::string& name);

@@ -15,7 +15,7 @@
 // are missing: StationError "Отсутствует описание типов", and `table` stays as it was.
 void LoadChipTable(TMemIniFile& table, std::string_view text = ChipTableText());
 
-// What selecting a chip leaves behind (TAVRLoader::SetChipType steps 4..7).
+// What selecting a chip leaves behind: the type, its table section and its device code.
 struct TChipSelection {
     TChipType ChipType = ctUnknown;
     std::string Section;         // empty for ctUnknown

@@ -22,6 +22,7 @@ public:
     void OpenDriver() override { active_ = driverPresent_; }
     bool ActiveHW() const override { return active_; }
     void CloseDriver() override { active_ = false; }
+    bool PortPresent(std::uint16_t base) const override { return base == base_; }
     std::uint8_t GetPortByte(std::uint16_t port) override;
     void SetPortByte(std::uint16_t port, std::uint8_t value) override;
 

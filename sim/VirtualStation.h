@@ -7,7 +7,7 @@
 // A scenario says how the unit behaves; it can also keep the programmer real.
 // The chip comes as a unit that has been through the station before: working fuses,
 // locked, a customer's settings block in its EEPROM (the scenario may say otherwise).
-#include "core/Devices.h"
+#include "station/StationDevices.h"
 #include "platform/SerialPortPosix.h"
 #include "sim/McuFromChipTable.h"
 #include "sim/Scenario.h"

@@ -61,6 +61,9 @@ public:
     bool StandReadInd();
     bool StandReadPhoneRelay();
 
+    // Whether the driver reaches a port at the base address (with the driver open).
+    bool StandPortPresent() const { return !Hard.ActiveHW() || Hard.PortPresent(FLptBase); }
+
     // Busy-waits until more than 100 000 ns have passed on the counter.
     void Delay100us();
 

@@ -63,8 +63,11 @@ bool UooChannel::SendEndMarks()
 
 void UooChannel::Restart(int& restarts)
 {
-    if (++restarts > kUooMaxRestarts)
+    if (++restarts > kUooMaxRestarts) {
+        // The test ends as a failure; the log says why before the message box does.
+        shell_.LogLine(kUooNoAnswer);
         throw StationError(kUooNoAnswer);
+    }
     clock_.Sleep(kRestartPauseMs);
 }
 

@@ -64,7 +64,7 @@ TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
 
     QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
     store.beginGroup(QStringLiteral("TFmMain"));
-    EXPECT_EQ(store.childKeys().size(), 15);
+    EXPECT_EQ(store.childKeys().size(), 18);  // fifteen values and the window's place
     EXPECT_EQ(store.value(QStringLiteral("EdLPT_Text")).toString().toStdString(), "378");
     EXPECT_EQ(store.value(QStringLiteral("CBProtect_Checked")).toString().toStdString(), "True");
 }

@@ -1,5 +1,6 @@
 // The window at work: start-up, the idle update of the actions, the progress dialog's
 // answers, and the settings kept between runs.
+#include "station/ActionTable.h"
 #include "WindowFixture.h"
 
 #include "app/AbortDialog.h"
@@ -125,7 +126,8 @@ TEST_F(WindowBehaviour, SettingsAreSavedOnCloseInTheirFormsAndRestoredAtTheNextS
     }
     QSettings store(storePath, QSettings::IniFormat);
     store.beginGroup(QStringLiteral("TFmMain"));
-    EXPECT_EQ(store.childKeys().size(), 15);
+    // The fifteen control values and the window's place: Left, Top, WindowState.
+    EXPECT_EQ(store.childKeys().size(), 18);
     EXPECT_EQ(store.value("EdRQNum_Text").toString().toStdString(), "4711");
     EXPECT_EQ(store.value("CmBCOM_ItemIndex").toString().toStdString(), "2");
     EXPECT_EQ(store.value("CmBBaudRate_ItemIndex").toString().toStdString(), "1");
@@ -148,6 +150,38 @@ TEST_F(WindowBehaviour, SettingsAreSavedOnCloseInTheirFormsAndRestoredAtTheNextS
     EXPECT_EQ(s.SEParam, 6);
     EXPECT_FALSE(s.CBCycles);
     EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(WindowBehaviour, WindowComesBackWhereItWasWhenThatPlaceIsOnAScreen)
+{
+    const struct {
+        const char* what;
+        int left, top;
+        bool restored;
+    } cases[] = {
+        {"on the screen", 12, 20, true},
+        {"on a screen that is gone", 5000, 4000, false},
+        {"half off the screen", -400, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings(storePath, QSettings::IniFormat).clear();
+        QPoint centred;
+        {
+            auto window = MakeWindow();
+            centred = window->frameGeometry().topLeft();
+            window->move(c.left, c.top);
+            window->close();
+        }
+        {
+            QSettings store(storePath, QSettings::IniFormat);
+            EXPECT_EQ(store.value("TFmMain/Left").toString(), QString::number(c.left));
+            EXPECT_EQ(store.value("TFmMain/Top").toString(), QString::number(c.top));
+            EXPECT_EQ(store.value("TFmMain/WindowState").toString(), QStringLiteral("Normal"));
+        }
+        auto again = MakeWindow();
+        EXPECT_EQ(again->frameGeometry().topLeft(), c.restored ? QPoint(c.left, c.top) : centred);
+    }
 }
 
 TEST_F(WindowBehaviour, MissingValuesKeepTheDesignAndPaddedOnesAreTrimmed)

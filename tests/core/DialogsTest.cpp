@@ -1,4 +1,5 @@
 // The operator's answer in the progress dialog, the result labels and the actions.
+#include "station/ActionTable.h"
 #include "StationFixture.h"
 
 namespace {

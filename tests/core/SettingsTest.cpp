@@ -140,7 +140,9 @@ TEST_F(SetupTest, NewAddressTakesEffectWhenTheDialogClosesWithoutRewritingTheSta
     EXPECT_EQ(shell.setupShows, 1);
     EXPECT_EQ(station.State().FLptBase, 0x278);
     EXPECT_TRUE(sim.stand.Accesses().empty());
-    EXPECT_TRUE(shell.messages.empty());
+    // The address is taken, not refused; the virtual stand at 378 reports it has no port.
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, LptPortMissing(0x278));
 }
 
 TEST_F(SetupTest, UnusableAddressIsRefusedAndThePreviousOneStays)

@@ -46,6 +46,28 @@ TEST_F(StartupTest, MissingDriverEndsTheProgramWithoutTouchingThePort)
     EXPECT_EQ(shell.log, kNineLines);  // the rest of the start-up still runs
 }
 
+TEST_F(StartupTest, AnAddressWithoutAPortIsReportedAndKept)
+{
+    // The virtual stand sits at 378; at 278 nothing would answer the station.
+    const ScriptedShell::Message missing{"Параллельный порт с адресом 278 не найден.\n"
+                                         "Проверьте адрес порта LPT в параметрах.",
+                                         "Ошибка", TMsgIcon::Error, TMsgButtons::Ok};
+    shell.settings.EdLPT = "278";
+    station.FormCreate();
+    EXPECT_EQ(shell.messages, std::vector<ScriptedShell::Message>{missing});
+    EXPECT_EQ(station.State().FLptBase, 0x278);
+    EXPECT_FALSE(shell.terminated);
+
+    shell.messages.clear();
+    shell.onSetup = [](StationSettings& s) { s.EdLPT = "378"; };
+    station.Execute(TActionId::ActSetup);
+    EXPECT_TRUE(shell.messages.empty());
+    shell.onSetup = [](StationSettings& s) { s.EdLPT = " 278 "; };
+    station.Execute(TActionId::ActSetup);
+    EXPECT_EQ(shell.messages, std::vector<ScriptedShell::Message>{missing});
+    EXPECT_EQ(station.State().FLptBase, 0x278);
+}
+
 TEST_F(StartupTest, MissingCounterEndsTheProgram)
 {
     sim.clock.SetCounterAvailable(false);

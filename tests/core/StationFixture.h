@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Station.h"
+#include "station/Station.h"
 #include "sim/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 

@@ -1,6 +1,7 @@
 // The two firmware loads on the virtual station: what reaches the chip, what the log
 // says, how failures leave the station, and the EEPROM backups.
-#include "core/Station.h"
+#include "station/ActionTable.h"
+#include "station/Station.h"
 #include "firmware/EepromBackup.h"
 #include "firmware/SettingsBlock.h"
 #include "programmer/IntelHex.h"

@@ -1,7 +1,9 @@
 // The test-run frame through the General test, against the simulated unit: every way a
 // test can end, with its log, label, failure count and the state it leaves behind.
-#include "core/Station.h"
+#include "station/ActionTable.h"
+#include "station/Station.h"
 #include "sim/VirtualStation.h"
+#include "procedures/TestFrame.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +128,8 @@ TEST_F(GeneralFixture, EveryFailurePathCountsOnceAndLeavesTheStationUsable)
              silent.kind = UnitFaultKind::Silent;
              f.scenario.unit.faults.push_back(silent);
          },
-         {}, "Нет ответа от УОО", 0},
+         // The bounded restarts end the test with the reason in the log too.
+         {"Нет ответа от УОО"}, "Нет ответа от УОО", 0},
         {"operator presses Прервать",
          [](GeneralFixture& f) { f.shell.abortAnswers = {Answer::Cancel}; },
          {"Посылаю команду 3D00", "Выполняется команда 3D...", "Операция прекращена"}, nullptr, 1},
@@ -217,6 +220,74 @@ TEST_F(GeneralFixture, SecondRunDoesNotInheritTheFirstAnswer)
     station->Execute(TActionId::ActTGeneric);
     EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
     EXPECT_EQ(station->State().FErrorCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a test switches around the frame: prepared after the quiet abort, cleaned up on
+// every way out, after the error's message box and before the actions come back.
+TEST_F(GeneralFixture, FrameHooksRunAroundTheStartAndOnEveryWayOut)
+{
+    const struct {
+        const char* what;
+        std::function<void(GeneralFixture&)> arrange;
+        bool prepared;
+        std::size_t messagesBeforeCleanup;
+    } cases[] = {
+        {"passed", [](GeneralFixture&) {}, true, 0},
+        {"start refused", [](GeneralFixture& f) { f.Rule(0x3D00, [](UnitCommandRule& r) { r.reply = 0x20FE; }); },
+         true, 0},
+        {"quiet abort refused", [](GeneralFixture& f) { f.Rule(0x0900, [](UnitCommandRule& r) { r.reply = 0x2000; }); },
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario = {};
+        shell = ScriptedShell{};
+        c.arrange(*this);
+        Build();
+        std::vector<std::string> steps;
+        std::size_t messagesAtCleanup = 99;
+        bool enabledAtCleanup = true;
+        TestFrameSpec frame;
+        frame.label = TResultLabel::STGeneric;
+        frame.name = "Общий тест";
+        frame.startCommand = 0x3D00;
+        frame.prepare = [&](StationContext& ctx) {
+            steps.push_back("prepare after " + std::to_string(ctx.state.FErrorCount));
+            ctx.stand.StandSetRelayTest(true);
+        };
+        frame.cleanup = [&](StationContext& ctx) {
+            steps.push_back("cleanup");
+            messagesAtCleanup = shell.messages.size();
+            enabledAtCleanup = shell.ActionEnabled(TActionId::ActTGeneric);
+            ctx.stand.StandSetRelayTest(false);
+        };
+        station->EnableAllActions(false);
+        RunTestFrame(station->Context(), frame);
+
+        EXPECT_EQ(steps, (c.prepared ? Lines{"prepare after 0", "cleanup"} : Lines{"cleanup"}));
+        EXPECT_EQ(messagesAtCleanup, c.messagesBeforeCleanup);
+        EXPECT_FALSE(enabledAtCleanup);
+        EXPECT_EQ(sim->stand.Data() & 0x08, 0);
+        ExpectLeftUsable();
+    }
+}
+
+TEST_F(GeneralFixture, FrameCleanupRunsWhenAForeignErrorPassesOn)
+{
+    Build();
+    bool cleaned = false;
+    TestFrameSpec frame;
+    frame.label = TResultLabel::STGeneric;
+    frame.name = "Общий тест";
+    frame.startCommand = 0x3D00;
+    frame.prepare = [](StationContext&) { throw std::bad_alloc(); };
+    frame.cleanup = [&](StationContext&) { cleaned = true; };
+    EXPECT_THROW(RunTestFrame(station->Context(), frame), std::bad_alloc);
+    EXPECT_TRUE(cleaned);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // A headless operator for the station's logic: records what the station shows and
 // answers its dialogs from a script, the way a person at the window would.
 #include "core/Shell.h"
-#include "core/Station.h"
+#include "station/Station.h"
 
 #include <array>
 #include <deque>
@@ -81,7 +81,7 @@ public:
     bool abortVisible = false;
     int abortShows = 0;
     std::string metodText = "STMetod";
-    std::array<bool, kActionList.size()> actionEnabled{};
+    std::array<bool, kActionCount> actionEnabled{};
     bool progressVisible = false;
     int progressMax = 100;
     std::vector<int> progressPositions;

@@ -1,6 +1,6 @@
 // The command channel: symbol code, the two phases of an exchange, restarts, logging
 // and the abort, against the simulated programmer with a scripted unit on its relay.
-#include "core/Station.h"
+#include "station/Station.h"
 #include "platform/StationError.h"
 #include "sim/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
@@ -180,6 +180,7 @@ TEST_F(UooFixture, UnitThatNeverAnswersEndsTheExchangeWithAnError)
     } catch (const StationError& e) {
         EXPECT_STREQ(e.what(), "Нет ответа от УОО");
     }
+    EXPECT_EQ(shell.log, std::vector<std::string>{"Нет ответа от УОО"});
     EXPECT_EQ(unit.received.size(), static_cast<std::size_t>(75 * (kUooMaxRestarts + 1)));
     const double seconds = static_cast<double>(sim.clock.NowNs() - before) / 1e9;
     EXPECT_GT(seconds, 5.0);

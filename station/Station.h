@@ -1,15 +1,15 @@
 #pragma once
 // The main window's logic without the window: start-up, the shared run-time state,
-// the log and result labels, the dialogs' handlers, the actions and the settings
-// dialog. The window (or a test's scripted operator) implements Shell and forwards
-// its events here.
+// the log and result labels, the dialogs' handlers and the actions. The window (or a
+// test's scripted operator) implements Shell and forwards its events here. This is the
+// composition root: it owns the devices' users and hands procedures their context.
 #include "core/Actions.h"
-#include "core/Devices.h"
 #include "core/Shell.h"
-#include "core/StationContext.h"
 #include "core/StationState.h"
 #include "programmer/AVRLoader.h"
 #include "stand/Stand.h"
+#include "station/StationContext.h"
+#include "station/StationDevices.h"
 #include "uoo/UooChannel.h"
 
 #include <string>
@@ -40,15 +40,12 @@ public:
     // Instruction dialog handler.
     void SFMetodShow();
 
-    // Runs an action's handler as its button would. An error that escapes the handler
-    // is shown as the program shows any unhandled error, and the window is made usable
-    // again. A request that arrives while another action runs is ignored: the actions
-    // are locked then anyway.
+    // Runs an action's handler from the action list, as its button would. An error that
+    // escapes the handler is shown as the program shows any unhandled error, and the
+    // window is made usable again. A request that arrives while another action runs is
+    // ignored: the actions are locked then anyway.
     void Execute(TActionId action);
     bool ActionRunning() const { return running_; }
-
-    void ActExitExecute();
-    void ActSetupExecute();
 
     // Shows an error that no handler caught, as the program's standard error display.
     void ShowException(const std::string& message);
@@ -63,10 +60,6 @@ public:
     StationDevices& Devices() { return devices_; }
 
 private:
-    // Takes the base address from the settings; a text that is no usable base is
-    // refused with a message, and the address in use stays (put back into the edit).
-    void TakeLptBaseFromSettings();
-
     Shell& shell_;
     StationDevices devices_;
     StationState state_;

@@ -59,6 +59,14 @@ public:
         active_ = false;
     }
 
+    bool PortPresent(std::uint16_t base) const override
+    {
+        for (const Parport& p : ports_)
+            if (p.base != 0 && p.base == base)
+                return true;
+        return false;
+    }
+
     std::uint8_t GetPortByte(std::uint16_t port) override
     {
         unsigned offset = 0;

@@ -1,10 +1,9 @@
 #include "Station.h"
 
-#include "core/LptAddress.h"
 #include "core/ShellOps.h"
 #include "firmware/FirmwareLoads.h"
-#include "procedures/GeneralTest.h"
-#include "platform/StationError.h"
+#include "station/ActionTable.h"
+#include "station/StationActions.h"
 
 #include <exception>
 
@@ -30,7 +29,7 @@ Station::Station(Shell& shell, StationDevices devices)
       stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
       avrLoader_(devices.ports, devices.clock),
       uoo_(avrLoader_, shell, state_, devices.clock),
-      context_{shell, state_, devices_.clock, stand_, avrLoader_, uoo_, devices_.files}
+      context_{shell, state_, devices_.clock, stand_, avrLoader_, uoo_, devices_.files, kActionList}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -52,7 +51,7 @@ void Station::FormCreate()
         shell_.Terminate();
     }
 
-    TakeLptBaseFromSettings();
+    TakeLptBaseFromSettings(context_);
 
     // Without the driver there is no port to touch.
     if (driverActive)
@@ -134,30 +133,12 @@ void Station::SFMetodShow()
 
 void Station::Execute(TActionId action)
 {
-    if (running_)
+    const ActionHandler handler = ActionInfoOf(action).handler;
+    if (running_ || !handler)
         return;
     running_ = true;
     try {
-        switch (action) {
-        case TActionId::ActExit:
-            ActExitExecute();
-            break;
-        case TActionId::ActSetup:
-            ActSetupExecute();
-            break;
-        case TActionId::ActTGeneric:
-            ActTGenericExecute(context_);
-            break;
-        case TActionId::ActProbe20:
-            ActProbe20Execute(context_);
-            break;
-        case TActionId::ActPN420:
-            ActPN420Execute(context_);
-            break;
-        default:
-            // The tests, adjustments and loads are wired in with their procedures.
-            break;
-        }
+        handler(context_);
     } catch (const std::exception& e) {
         running_ = false;
         ShowException(e.what());
@@ -170,17 +151,6 @@ void Station::Execute(TActionId action)
     running_ = false;
 }
 
-void Station::ActExitExecute()
-{
-    shell_.CloseMainWindow();
-}
-
-void Station::ActSetupExecute()
-{
-    shell_.ShowSetupModal();
-    TakeLptBaseFromSettings();
-}
-
 void Station::ShowException(const std::string& message)
 {
     // The standard display ends a message with a full stop unless it ends in punctuation.
@@ -188,15 +158,4 @@ void Station::ShowException(const std::string& message)
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
     shell_.MessageBox(text, kApplicationTitle, TMsgIcon::Error);
-}
-
-void Station::TakeLptBaseFromSettings()
-{
-    const std::string text = shell_.Settings().EdLPT;
-    if (const auto base = ParseLptAddress(text)) {
-        state_.FLptBase = *base;
-        return;
-    }
-    shell_.MessageBox(LptAddressRefusal(text, state_.FLptBase), "Ошибка", TMsgIcon::Error);
-    shell_.SetLptText(LptAddressText(state_.FLptBase));
 }

@@ -13,7 +13,8 @@ struct StationFiles {
     // Every EEPROM image read from a unit is also kept here, so no unit's settings
     // are lost between the two firmware loads.
     std::string eepromBackupFolder;
-    // Firmware used when the settings name none (the virtual station's demonstration).
+    // Firmware used when the settings name none (the virtual station brings its
+    // demonstration firmware; the real station has none).
     std::string fallbackProbe20;
     std::string fallbackPN420;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// The station's own hardware: the operating system's clock, parallel-port driver,
+// speaker and COM ports, and the data folder where every EEPROM image read from a unit
+// is kept.
+#include "platform/Beeper.h"
+#include "platform/Clock.h"
+#include "platform/PortIo.h"
+#include "platform/SerialPort.h"
+#include "station/StationDevices.h"
+
+#include <memory>
+
+class RealStation {
+public:
+    RealStation();
+    RealStation(const RealStation&) = delete;
+    RealStation& operator=(const RealStation&) = delete;
+
+    StationDevices Devices() { return {clock_, *hard_, *beeper_, *ports_, files_}; }
+
+private:
+    RealClock clock_;
+    std::unique_ptr<PortIo> hard_;
+    std::unique_ptr<Beeper> beeper_;
+    std::unique_ptr<SerialPortFactory> ports_;
+    StationFiles files_;
+};
+
+// Where the real station keeps the EEPROM backups: eeprom/ in the data folder.
+std::string RealStationBackupFolder();

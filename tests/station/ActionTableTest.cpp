@@ -1,0 +1,44 @@
+// The action list as the window, the station and check-all read it.
+#include "station/ActionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Tests whose procedures are still to come. A procedure that lands takes its handler
+// into the table and leaves this list.
+const std::set<TActionId> kNotBuiltYet = {
+    TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
+    TActionId::ActTTrinket, TActionId::ActLineMsg,  TActionId::ActTLine,       TActionId::ActTSensor,
+    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActTAll,        TActionId::ActRXPNet,
+    TActionId::ActLineAdjust, TActionId::ActTRPNet,
+};
+
+TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)
+{
+    std::set<TResultLabel> labels;
+    for (std::size_t i = 0; i < kActionList.size(); ++i) {
+        const ActionInfo& a = kActionList[i];
+        SCOPED_TRACE(std::string(a.name));
+        EXPECT_EQ(static_cast<std::size_t>(a.id), i) << "rows in the order of TActionId";
+        EXPECT_EQ(a.handler != nullptr, !kNotBuiltYet.contains(a.id));
+        if (a.tag == 1) {
+            ASSERT_TRUE(a.label.has_value());
+        }
+        if (a.label) {
+            EXPECT_TRUE(labels.insert(*a.label).second) << "one label per action";
+            EXPECT_EQ(a.labelName, "ST" + std::string(a.name.substr(a.name.starts_with("ActT") ? 4 : 3)));
+        }
+    }
+    EXPECT_EQ(labels.size(), static_cast<std::size_t>(kResultLabelCount));
+}
+
+TEST(ActionTable, LabelsAreNamedAsTheWindowsControls)
+{
+    EXPECT_EQ(ResultLabelName(TResultLabel::STLineMsg), "STLineMsg");
+    EXPECT_EQ(ResultLabelName(TResultLabel::STAll), "STAll");
+}
+
+}  // namespace

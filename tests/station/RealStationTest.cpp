@@ -1,0 +1,21 @@
+// The real station's composition: what the program entry builds without --virtual-station.
+#include "platform/DataFolder.h"
+#include "station/RealStation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RealStation, KeepsEveryEepromImageInItsDataFolder)
+{
+    RealStation real;
+    const StationDevices devices = real.Devices();
+    // Without a backup folder the test-firmware load would keep no copy of the unit's
+    // settings on the station's own disk.
+    EXPECT_EQ(devices.files.eepromBackupFolder, StationDataFolder() + "/eeprom");
+    // The real station brings no firmware of its own: the operator chooses the files.
+    EXPECT_TRUE(devices.files.fallbackProbe20.empty());
+    EXPECT_TRUE(devices.files.fallbackPN420.empty());
+}
+
+}  // namespace
