@@ -1,7 +1,7 @@
 // The test-run frame through the General test, against the simulated unit: every way a
 // test can end, with its log, label, failure count and the state it leaves behind.
 #include "core/Station.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
