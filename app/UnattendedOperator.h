@@ -2,7 +2,7 @@
 // The operator of an unattended run: answers the dialogs as the scenario says, one
 // answer per showing, each after its time on the station's clock.
 #include "core/Shell.h"
-#include "sim/OperatorScript.h"
+#include "sim/operator/OperatorScript.h"
 
 #include <cstdint>
 

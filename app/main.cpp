@@ -3,8 +3,9 @@
 #include "app/FmMain.h"
 #include "app/SettingsStore.h"
 #include "station/Station.h"
+#include "platform/SerialPortPosix.h"
 #include "station/RealStation.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,11 +73,17 @@ int Run(QApplication& app)
     }
     options.operatorScript = scenario.operatorScript;
 
+    // "programmer real": the virtual station with the programmer on the COM port of the
+    // settings, through the real serial layer. Declared first, as the station uses it.
+    PosixSerialPortFactory realProgrammerPorts;
     std::unique_ptr<VirtualStation> simulated;
     std::unique_ptr<RealStation> real;
-    StationDevices devices = parser.isSet(virtualStation)
-                                 ? (simulated = std::make_unique<VirtualStation>(scenario))->Devices()
-                                 : (real = std::make_unique<RealStation>())->Devices();
+    if (parser.isSet(virtualStation)) {
+        simulated = std::make_unique<VirtualStation>(scenario);
+        if (scenario.realProgrammer)
+            simulated->UseSerialPorts(realProgrammerPorts);
+    }
+    StationDevices devices = simulated ? simulated->Devices() : (real = std::make_unique<RealStation>())->Devices();
     // People watching the virtual station see the waits as long as on the real one.
     if (simulated && !options.unattended)
         simulated->clock.SetRealTimePacing(true);

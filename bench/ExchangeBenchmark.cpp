@@ -19,13 +19,13 @@
 // The timed exchange also splits its wall time into the port's opening and closing
 // (open, line settings, close), byte traffic (write and read of the relays) and the
 // rest (the channel's own logic).
+#include "bench/BenchSupport.h"
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "platform/Clock.h"
 #include "platform/SerialPortPosix.h"
 #include "programmer/AVRLoader.h"
-#include "sim/SimulatorProcess.h"
-#include "bench/BenchSupport.h"
+#include "sim/link/SimulatorProcess.h"
 #include "uoo/UooChannel.h"
 
 #include <benchmark/benchmark.h>

@@ -13,8 +13,8 @@
 #include "firmware/FirmwareLoads.h"
 #include "platform/SerialPortPosix.h"
 #include "programmer/IntelHex.h"
-#include "sim/SimulatorProcess.h"
-#include "sim/VirtualStation.h"
+#include "sim/link/SimulatorProcess.h"
+#include "sim/station/VirtualStation.h"
 
 #include <benchmark/benchmark.h>
 

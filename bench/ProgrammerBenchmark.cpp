@@ -14,7 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/SerialPortPosix.h"
 #include "programmer/AVRLoader.h"
-#include "sim/SimulatorProcess.h"
+#include "sim/link/SimulatorProcess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,6 @@
 // The program itself, started as an operator's script would start it.
+#include "sim/link/SimulatorProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -130,6 +132,38 @@ TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
         EXPECT_FALSE(line.startsWith(QLatin1Char('['))) << line.toStdString();
     const QDir backups(home.filePath(QStringLiteral("data/Kelvorn/TestPN420/virtual-station/eeprom")));
     EXPECT_EQ(backups.entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files).size(), 1);
+}
+
+void WriteFile(const QString& path, const char* text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// "programmer real": the station talks to the programmer on COM1 of the ports folder,
+// here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
+TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
+{
+    QTemporaryDir home;
+    const QString unitScenario = home.filePath(QStringLiteral("unit.scn"));
+    WriteFile(unitScenario, "unit 3D00 result 0xFB time 0\n");
+    const QString stationScenario = home.filePath(QStringLiteral("station.scn"));
+    WriteFile(stationScenario, "programmer real\n");
+    SimulatorProcess simulator(AVRPROG_SIM_PATH,
+                               {"--scenario", unitScenario.toStdString(), "--resync-gap-ms", "0"});
+    const QString ports = home.filePath(QStringLiteral("Kelvorn/TestPN420/ports"));
+    ASSERT_TRUE(QDir().mkpath(ports));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(simulator.SlavePath()), ports + QStringLiteral("/COM1")));
+
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"),
+                                                stationScenario, QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_GE(run.log.size(), 15);
+    EXPECT_EQ(Std(run.log.mid(9, 6)),
+              (std::vector<std::string>{"======Общий тест===================", "Посылаю команду 3D00",
+                                        "Выполняется команда 3D...", "Ошибка клавиатуры", "STPower=",
+                                        "STGeneric=Ошибка"}));
 }
 
 TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/FmMain.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 
 #include <QApplication>
 #include <QMessageBox>

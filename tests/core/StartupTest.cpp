@@ -90,7 +90,7 @@ TEST(StartupCounter, NanosecondsPerTickTruncateAndNeverFallBelowOne)
         VirtualClock clock(c.frequency);
         VirtualStand port;
         VirtualBeeper beeper(clock);
-        SimSerialPortFactory ports(clock);
+        VirtualSerialPortFactory ports(clock);
         ScriptedShell shell;
         Station station(shell, {clock, port, beeper, ports});
         station.FormCreate();

@@ -1,6 +1,6 @@
 #pragma once
 #include "station/Station.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>

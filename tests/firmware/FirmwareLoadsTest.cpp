@@ -5,8 +5,8 @@
 #include "firmware/EepromBackup.h"
 #include "firmware/SettingsBlock.h"
 #include "programmer/IntelHex.h"
-#include "sim/DemoFirmware.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/DemoFirmware.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // test can end, with its log, label, failure count and the state it leaves behind.
 #include "station/ActionTable.h"
 #include "station/Station.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 #include "procedures/TestFrame.h"
 #include "tests/support/ScriptedShell.h"
 

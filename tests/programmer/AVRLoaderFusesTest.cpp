@@ -1,4 +1,4 @@
-#include "SimulatedLoader.h"
+#include "VirtualProgrammerLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct WriteCase {
     std::array<std::uint8_t, 4> Bytes;  // low, high, extended, lock
 };
 
-class WriteFuseTest : public ::testing::TestWithParam<WriteCase>, public SimulatedLoader {};
+class WriteFuseTest : public ::testing::TestWithParam<WriteCase>, public VirtualProgrammerLoader {};
 
 TEST_P(WriteFuseTest, SendsTheFourWriteInstructionsWithTheComputedBytes)
 {
@@ -42,21 +42,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteFuseOnOtherChips, Mega128PutsWdtonIntoTheExtendedByte)
 {
     VirtualClock clock;
-    SimulatedMcu mcu(DescribeChip(ctMEGA128));
-    SimulatedProgrammer programmer(mcu);
-    SimSerialPortFactory ports(clock);
+    VirtualMcu mcu(DescribeChip(ctMEGA128));
+    VirtualProgrammer programmer(mcu);
+    VirtualSerialPortFactory ports(clock);
     ports.Attach(kPort, programmer);
     TAVRLoader loader(ports, clock);
     loader.SetPortName(kPort);
     loader.SetChipType(ctMEGA128);
     loader.SetFuses({fWDTON, fM103C});
     loader.WriteFuse();
-    EXPECT_EQ(mcu.Configuration()[SimulatedMcu::FuseExtended], 0xFC);
+    EXPECT_EQ(mcu.Configuration()[VirtualMcu::FuseExtended], 0xFC);
 }
 
 TEST(ReadFuse, Mega16BytesGiveTheSetWithEveryKeylessMemberFollowingBit0)
 {
-    SimulatedLoader s;
+    VirtualProgrammerLoader s;
     s.mcu.Configuration() = {0x2E, 0xE7, 0xFF, 0xFC};
     s.loader.ReadFuse();
     const TFuseItems expected {fLB2, fLB1, fCKSEL0, fSUT0, fBODEN, fBODLEV, fEESAVE, fCKOPT,
@@ -74,7 +74,7 @@ TEST(ReadFuse, Mega16BytesGiveTheSetWithEveryKeylessMemberFollowingBit0)
 
 TEST(ReadFuse, WhatWasWrittenReadsBack)
 {
-    SimulatedLoader s;
+    VirtualProgrammerLoader s;
     s.loader.SetFuses(kStationFuses);
     s.loader.WriteFuse();
     s.loader.SetFuses({fJTAGEN});
@@ -90,7 +90,7 @@ struct ReadFailure {
     const char* Text;
 };
 
-class ReadFuseFailureTest : public ::testing::TestWithParam<ReadFailure>, public SimulatedLoader {};
+class ReadFuseFailureTest : public ::testing::TestWithParam<ReadFailure>, public VirtualProgrammerLoader {};
 
 TEST_P(ReadFuseFailureTest, RaisesTheBytesTextKeepsTheSetAndRecovers)
 {
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteFuseFailure, StopsAtTheFailingByteAndRecovers)
 {
-    SimulatedLoader s;
+    VirtualProgrammerLoader s;
     s.loader.SetFuses(kStationFuses);
     s.programmer.AddFault({ProgrammerFault::NoAnswer, ';', 2, 1});
     EXPECT_EQ(ErrorText([&] { s.loader.WriteFuse(); }), "Нет ответа от программатора (write fuse & lock bytes)");

@@ -1,4 +1,4 @@
-#include "SimulatedLoader.h"
+#include "VirtualProgrammerLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-class LinkTest : public ::testing::Test, public SimulatedLoader {};
+class LinkTest : public ::testing::Test, public VirtualProgrammerLoader {};
 
 TEST_F(LinkTest, StartsClosedWithTheInitialValues)
 {
@@ -47,11 +47,11 @@ TEST_F(LinkTest, OpeningSetsUpTheLineAs8N2WithDtrOffAndRtsOn)
 
 struct OpenFailure {
     const char* Name;
-    std::function<void(SimulatedLoader&)> Arrange;
+    std::function<void(VirtualProgrammerLoader&)> Arrange;
     const char* Text;
 };
 
-class OpenFailureTest : public ::testing::TestWithParam<OpenFailure>, public SimulatedLoader {};
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailure>, public VirtualProgrammerLoader {};
 
 TEST_P(OpenFailureTest, RaisesTheSystemTextAndStaysClosedEveryTime)
 {
@@ -67,14 +67,14 @@ TEST_P(OpenFailureTest, RaisesTheSystemTextAndStaysClosedEveryTime)
 INSTANTIATE_TEST_SUITE_P(
     Ports, OpenFailureTest,
     ::testing::Values(
-        OpenFailure {"Missing", [](SimulatedLoader& s) { s.loader.SetPortName("COM7"); },
+        OpenFailure {"Missing", [](VirtualProgrammerLoader& s) { s.loader.SetPortName("COM7"); },
                      "Не удается найти указанный файл."},
-        OpenFailure {"Vanished", [](SimulatedLoader& s) { s.ports.SetVanished(kPort, true); },
+        OpenFailure {"Vanished", [](VirtualProgrammerLoader& s) { s.ports.SetVanished(kPort, true); },
                      "Не удается найти указанный файл."},
         OpenFailure {"HeldByAnother",
-                     [](SimulatedLoader& s) { s.heldElsewhere = s.ports.Open(kPort); },
+                     [](VirtualProgrammerLoader& s) { s.heldElsewhere = s.ports.Open(kPort); },
                      "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
-        OpenFailure {"UnusableRate", [](SimulatedLoader& s) { s.loader.SetBaudRate(0); }, "Параметр задан неверно."}),
+        OpenFailure {"UnusableRate", [](VirtualProgrammerLoader& s) { s.loader.SetBaudRate(0); }, "Параметр задан неверно."}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(LinkTest, SamePortNameKeepsTheLinkOpenAnotherClosesIt)

@@ -1,4 +1,4 @@
-#include "SimulatedLoader.h"
+#include "VirtualProgrammerLoader.h"
 
 #include "programmer/IntelHex.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class MemoryTest : public ::testing::Test, public SimulatedLoader {
+class MemoryTest : public ::testing::Test, public VirtualProgrammerLoader {
 protected:
     MemoryTest() { loader.SetIgnoreSignature(true); }  // as the station runs
 
@@ -171,7 +171,7 @@ TEST_F(MemoryTest, WithTheSignatureCheckOnTheSignatureIsReadRightAfterEntering)
 // every byte goes with 'C', no page write follows, and 'R' returns one byte.
 TEST(ByteAddressedChip, FlashWithoutPagesRoundTripsByteByByte)
 {
-    SimulatedLoader s(ct89S8252);
+    VirtualProgrammerLoader s(ct89S8252);
     s.loader.SetIgnoreSignature(true);  // the table has no signature for it
     Bytes image(8192, 0xFF);
     image[0] = 0x02;
@@ -234,7 +234,7 @@ struct BufferCase {
     std::size_t BufferSize;
 };
 
-class BufferTest : public ::testing::TestWithParam<BufferCase>, public SimulatedLoader {};
+class BufferTest : public ::testing::TestWithParam<BufferCase>, public VirtualProgrammerLoader {};
 
 // Whatever count arrives, nothing is read from or written past the caller's buffer;
 // the call is refused before anything is sent and the link stays as it was.
@@ -277,7 +277,7 @@ struct PreconditionCase {
     const char* Text;
 };
 
-class PreconditionTest : public ::testing::TestWithParam<PreconditionCase>, public SimulatedLoader {};
+class PreconditionTest : public ::testing::TestWithParam<PreconditionCase>, public VirtualProgrammerLoader {};
 
 TEST_P(PreconditionTest, BufferMethodsRefuseWithoutChipOrMemory)
 {
@@ -309,7 +309,7 @@ struct RecoveryCase {
     const char* LastLetters;  // what the programmer saw last
 };
 
-class RecoveryTest : public ::testing::TestWithParam<RecoveryCase>, public SimulatedLoader {
+class RecoveryTest : public ::testing::TestWithParam<RecoveryCase>, public VirtualProgrammerLoader {
 protected:
     RecoveryTest() { loader.SetIgnoreSignature(true); }
 };
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Passes bytes on to the programmer and pulls the port out once the given letter went by.
 class VanishAfterLetter final : public SerialDevice {
 public:
-    VanishAfterLetter(SerialDevice& inner, SimSerialPortFactory& ports, std::uint8_t letter)
+    VanishAfterLetter(SerialDevice& inner, VirtualSerialPortFactory& ports, std::uint8_t letter)
         : inner_(inner), ports_(ports), letter_(letter)
     {
     }
@@ -405,7 +405,7 @@ public:
 
 private:
     SerialDevice& inner_;
-    SimSerialPortFactory& ports_;
+    VirtualSerialPortFactory& ports_;
     std::uint8_t letter_;
 };
 

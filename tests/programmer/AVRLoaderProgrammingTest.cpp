@@ -1,4 +1,4 @@
-#include "SimulatedLoader.h"
+#include "VirtualProgrammerLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class ProgrammingTest : public ::testing::Test, public SimulatedLoader {};
+class ProgrammingTest : public ::testing::Test, public VirtualProgrammerLoader {};
 
 struct EntryCase {
     const char* Name;
@@ -16,7 +16,7 @@ struct EntryCase {
     std::uint8_t PollingByte;
 };
 
-class EntryBytesTest : public ::testing::TestWithParam<EntryCase>, public SimulatedLoader {};
+class EntryBytesTest : public ::testing::TestWithParam<EntryCase>, public VirtualProgrammerLoader {};
 
 TEST_P(EntryBytesTest, SendsTypePollingAndIndicatorCommands)
 {
@@ -75,7 +75,7 @@ struct EntryFailure {
     const char* Sent;
 };
 
-class EntryFailureTest : public ::testing::TestWithParam<EntryFailure>, public SimulatedLoader {};
+class EntryFailureTest : public ::testing::TestWithParam<EntryFailure>, public VirtualProgrammerLoader {};
 
 // Any failure while entering: nothing more is sent (no 'L', no 'y'), the link is closed,
 // and the step's own text is raised.
@@ -129,7 +129,7 @@ struct SettingChange {
     std::function<void(TAVRLoader&)> Different;
 };
 
-class SettingChangeTest : public ::testing::TestWithParam<SettingChange>, public SimulatedLoader {};
+class SettingChangeTest : public ::testing::TestWithParam<SettingChange>, public VirtualProgrammerLoader {};
 
 TEST_P(SettingChangeTest, SameValueStaysInProgrammingAnotherLeavesItWithTheLinkOpen)
 {
@@ -214,7 +214,7 @@ TEST_F(ProgrammingTest, AChipWithoutSignatureKeyAlwaysFailsTheCheck)
 
 TEST_F(ProgrammingTest, VersionIsTheTextTheProgrammerSends)
 {
-    EXPECT_EQ(loader.GetVersion(), SimulatedProgrammer::kVersionText);
+    EXPECT_EQ(loader.GetVersion(), VirtualProgrammer::kVersionText);
     EXPECT_TRUE(loader.GetActive());
     EXPECT_EQ(CommandsOf('S')[0], (Bytes {'S', 'F'}));
 }

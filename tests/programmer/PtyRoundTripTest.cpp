@@ -5,8 +5,8 @@
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
 #include "programmer/IntelHex.h"
-#include "sim/SimulatorProcess.h"
-#include "sim/VirtualClock.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/link/SimulatorProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ Bytes StatusPart(const Bytes& exchange)
 
 TEST_F(PtyTest, WithTheUnitOnTheRelayAStartIsAnsweredRunningWithItsCode)
 {
-    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--unit"});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--unit", "--resync-gap-ms", "0"});
     // 403D: running, operation 3D.
     EXPECT_EQ(StatusPart(RelayExchange(loader, 0x3D00)), (Bytes {0x69, 0x28, 0x28, 0x28, 0x28, 0xEB, 0xEB, 0x69, 0xAA, 0xAA}));
 }
@@ -141,11 +141,17 @@ TEST_F(PtyTest, TheUnitOnTheRelayFollowsTheScenarioFile)
 {
     const auto path = std::filesystem::temp_directory_path() / ("unit-" + std::to_string(getpid()) + ".scenario");
     std::ofstream(path) << "# the General test refused with a keyboard fault\nunit 3D00 reply 20FB\n";
-    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--scenario", path.string()});
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--scenario", path.string(), "--resync-gap-ms", "0"});
     const Bytes status = StatusPart(RelayExchange(loader, 0x3D00));
     std::filesystem::remove(path);
     // 20FB: done, result 251.
     EXPECT_EQ(status, (Bytes {0x28, 0xAA, 0x28, 0x28, 0xEB, 0xEB, 0xAA, 0xEB, 0xAA, 0xAA}));
+}
+
+TEST_F(PtyTest, TheSimulatorTakesThePortNameAsTheStationDoes)
+{
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--port", "com1", "--spi-answer", "0x5C"});
+    EXPECT_EQ(loader.SPI(0x3D), 0x5C);  // the station's "COM1" reaches it
 }
 
 TEST_F(PtyTest, ASilentProgrammerFailsTheRelayAfterItsTimeout)

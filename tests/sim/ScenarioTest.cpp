@@ -2,8 +2,8 @@
 // bad line, files, and that no input makes the parser do anything but parse or refuse.
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
-#include "sim/Scenario.h"
-#include "sim/UnitVocabulary.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/unit/UnitVocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A simulated unit on its own virtual clock, set up from scenario text, with the
 // station's side of the wire.
 #include "UnitWire.h"
-#include "sim/Scenario.h"
+#include "sim/scenario/Scenario.h"
 
 #include <string_view>
 
@@ -24,6 +24,6 @@ struct UnitBench {
     std::int64_t LastRunNs() const { return unit.Commands().back().atNs; }
 
     VirtualClock clock {1'000'000'000};  // a tick of 1 ns, so times in the tests are exact
-    SimulatedUnit unit;
+    VirtualUnit unit;
     UnitWire wire;
 };

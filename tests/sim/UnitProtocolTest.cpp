@@ -1,9 +1,9 @@
 // The simulated unit on the wire: symbol bytes and end marks, the faults a scenario
 // asks for, and how the unit keeps in step with a station that begins a phase again.
 #include "UnitBench.h"
-#include "sim/McuFromChipTable.h"
-#include "sim/SimulatedProgrammer.h"
-#include "sim/UnitFaults.h"
+#include "sim/programmer/McuFromChipTable.h"
+#include "sim/programmer/VirtualProgrammer.h"
+#include "sim/unit/UnitFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ Bytes CommandBytes(std::uint16_t word)
 
 const Bytes kStatusRead = {0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, kMark, kMark};
 
-std::vector<std::uint16_t> WordsRun(const SimulatedUnit& unit)
+std::vector<std::uint16_t> WordsRun(const VirtualUnit& unit)
 {
     std::vector<std::uint16_t> words;
     for (const auto& r : unit.Commands())
@@ -57,9 +57,9 @@ TEST(UnitWireFormat, AbortAndPollAsTheStationSendsThem)
 TEST(UnitWireFormat, ReachedThroughTheProgrammersRelay)
 {
     VirtualClock clock;
-    SimulatedUnit unit(clock);
-    SimulatedMcu mcu(DescribeChip(ctMEGA16));
-    SimulatedProgrammer programmer(mcu);
+    VirtualUnit unit(clock);
+    VirtualMcu mcu(DescribeChip(ctMEGA16));
+    VirtualProgrammer programmer(mcu);
     programmer.AttachTarget(&unit);
     Bytes status;
     Bytes all = CommandBytes(0x3D00);

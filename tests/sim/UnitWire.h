@@ -1,21 +1,22 @@
 #pragma once
-// The station's side of the unit's wire, for driving a SimulatedUnit byte by byte:
+// The station's side of the unit's wire, for driving a VirtualUnit byte by byte:
 // encodes command words into symbol bytes, decodes status words from the replies, and
 // runs whole exchanges the way the station's command channel does (a symbol tried up
 // to 75 times, a phase begun again 500 ms after a failure).
-#include "sim/SimulatedUnit.h"
-#include "sim/VirtualClock.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/unit/UnitSymbols.h"
+#include "sim/unit/VirtualUnit.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-inline constexpr std::uint8_t kSymbol0 = 0x28;
-inline constexpr std::uint8_t kMark = 0xAA;
+inline constexpr std::uint8_t kSymbol0 = kUnitZeroSymbol;
+inline constexpr std::uint8_t kMark = kUnitEndMark;
 
 inline std::uint8_t SymbolByte(unsigned pair)
 {
-    return static_cast<std::uint8_t>(((pair & 3) << 6) | 0x28 | (pair & 3));
+    return UnitSymbol(pair);
 }
 
 inline std::vector<std::uint8_t> SymbolBytes(std::uint16_t word)
@@ -28,12 +29,12 @@ inline std::vector<std::uint8_t> SymbolBytes(std::uint16_t word)
 
 inline bool IsValid(std::uint8_t byte)
 {
-    return (byte & 0x3C) == 0x28;
+    return IsUnitSymbol(byte);
 }
 
 inline bool IsCorrupted(std::uint8_t byte)
 {
-    return IsValid(byte) && (byte >> 6) != (byte & 3);
+    return IsCorruptedUnitSymbol(byte);
 }
 
 class UnitWire {
@@ -41,7 +42,7 @@ public:
     // One relay over a fast link takes about this long, port opening included.
     static constexpr std::int64_t kRelayNs = 1'000'000;
 
-    UnitWire(SimulatedUnit& unit, VirtualClock& clock) : unit_(unit), clock_(clock) {}
+    UnitWire(VirtualUnit& unit, VirtualClock& clock) : unit_(unit), clock_(clock) {}
 
     std::uint8_t Relay(std::uint8_t byte)
     {
@@ -148,6 +149,6 @@ private:
         return true;
     }
 
-    SimulatedUnit& unit_;
+    VirtualUnit& unit_;
     VirtualClock& clock_;
 };

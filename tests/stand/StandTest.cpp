@@ -1,6 +1,6 @@
 // The stand's register map, the read-modify-write rule and the busy-wait timing.
-#include "sim/VirtualClock.h"
-#include "sim/VirtualStand.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/stand/VirtualStand.h"
 #include "stand/Stand.h"
 
 #include <gtest/gtest.h>

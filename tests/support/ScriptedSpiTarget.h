@@ -1,7 +1,7 @@
 #pragma once
 // A unit on the SPI relay that answers from a script: queued replies first, then each
 // byte echoed back (a symbol byte echoed is a valid symbol). Keeps what it received.
-#include "sim/SpiTarget.h"
+#include "sim/programmer/SpiTarget.h"
 
 #include <cstdint>
 #include <deque>

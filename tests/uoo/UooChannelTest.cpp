@@ -2,7 +2,7 @@
 // and the abort, against the simulated programmer with a scripted unit on its relay.
 #include "station/Station.h"
 #include "platform/StationError.h"
-#include "sim/VirtualStation.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/ScriptedSpiTarget.h"
 #include "uoo/UooChannel.h"

@@ -1,9 +1,0 @@
-#pragma once
-// The simulated microcontroller of a chip, described by the station's own chip table,
-// so the simulation and the program agree on sizes, pages and signature by
-// construction. Only the factory configuration bytes come from elsewhere (the data
-// sheet; for the ATmega16 low fuse 0xE1, high fuse 0x99).
-#include "programmer/ChipTypes.h"
-#include "sim/SimulatedMcu.h"
-
-McuDescription DescribeChip(TChipType chipType);

@@ -1,0 +1,72 @@
+#include "OperatorStatements.h"
+
+#include <array>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using Kind = OperatorAnswer::Kind;
+
+struct DialogAnswers {
+    const char* name;
+    const char* expected;
+    std::array<std::pair<const char*, Kind>, 4> answers;  // unused places hold nullptr
+    OperatorQueue OperatorScript::*queue;
+};
+
+const DialogAnswers kDialogs[] = {
+    {"progress", "wait, ok, cancel или close",
+     {{{"wait", Kind::Wait}, {"ok", Kind::Ok}, {"cancel", Kind::Cancel}, {"close", Kind::Close}}},
+     &OperatorScript::progress},
+    {"instruction", "ok, cancel или close",
+     {{{"ok", Kind::Ok}, {"cancel", Kind::Cancel}, {"close", Kind::Close}, {nullptr, Kind::Ok}}},
+     &OperatorScript::instruction},
+    {"message", "ok, cancel, yes или no",
+     {{{"ok", Kind::Ok}, {"cancel", Kind::Cancel}, {"yes", Kind::Yes}, {"no", Kind::No}}},
+     &OperatorScript::message},
+};
+
+}  // namespace
+
+void ReadOperatorStatement(ScenarioLine& line, ScenarioReading& reading)
+{
+    const std::string dialog = line.PeekKeyword();
+    std::size_t which = 0;
+    while (which < std::size(kDialogs) && dialog != kDialogs[which].name)
+        ++which;
+    if (which == std::size(kDialogs))
+        line.Fail("после \"operator\" ожидается диалог: progress, instruction или message" +
+                  (dialog.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
+    line.Accept(dialog);
+    const DialogAnswers& d = kDialogs[which];
+    const bool otherwise = line.Accept("otherwise");
+    const std::string after = otherwise ? "otherwise" : dialog;
+
+    const std::string answer = line.PeekKeyword();
+    std::optional<Kind> kind;
+    for (const auto& [word, k] : d.answers)
+        if (word != nullptr && answer == word)
+            kind = k;
+    if (!kind)
+        line.Fail("после " + Quote(after) + " ожидается ответ " + d.expected +
+                  (answer.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
+    line.Accept(answer);
+
+    OperatorAnswer result {*kind, 0};
+    if (line.Accept("after")) {
+        if (*kind == Kind::Wait)
+            line.Fail("\"wait\" не сочетается с \"after\": оператор ничего не нажимает");
+        result.afterMs = *line.TakeDuration("after", false);
+    }
+    line.ExpectEnd();
+
+    OperatorQueue& queue = reading.scenario.operatorScript.*d.queue;
+    if (!otherwise) {
+        queue.answers.push_back(result);
+        return;
+    }
+    if (const auto before = reading.SaidBefore("operator " + dialog + " otherwise", line.Number()))
+        line.Fail("ответ otherwise для диалога " + dialog + " уже задан в строке " + std::to_string(*before));
+    queue.otherwise = result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The scenario's statements about the programmer and the chip on it
+// (docs/virtual-station.md):
+//   programmer real|simulated
+//   eeprom settings|erased|bad-checksum
+//   lock survives N
+// They fill Scenario::realProgrammer and Scenario::chip (sim/programmer/ChipScript.h).
+#include "sim/scenario/ScenarioReading.h"
+
+void ReadProgrammerStatement(ScenarioLine& line, ScenarioReading& reading);
+void ReadEepromStatement(ScenarioLine& line, ScenarioReading& reading);
+void ReadLockStatement(ScenarioLine& line, ScenarioReading& reading);

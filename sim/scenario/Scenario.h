@@ -1,0 +1,24 @@
+#pragma once
+// The virtual station's scenario: how the simulated unit behaves and how the operator
+// answers, read from a text file whose format docs/virtual-station.md describes.
+// An empty scenario is a healthy unit and an operator who confirms.
+#include "sim/operator/OperatorScript.h"
+#include "sim/programmer/ChipScript.h"
+#include "sim/unit/UnitScript.h"
+
+#include <string>
+#include <string_view>
+
+struct Scenario {
+    UnitScript unit;
+    ChipScript chip;
+    OperatorScript operatorScript;
+    // The programmer is the real one on the COM port of the settings (through the ports
+    // folder), not the simulated one; the stand and the receiver stay simulated.
+    bool realProgrammer = false;
+};
+
+// Raises StationError "Ошибка в сценарии, строка N: ..." for the first bad line.
+Scenario ParseScenario(std::string_view text);
+// Raises StationError when the file cannot be read, or as ParseScenario.
+Scenario LoadScenarioFile(const std::string& path);

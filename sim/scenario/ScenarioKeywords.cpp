@@ -1,0 +1,61 @@
+#include "ScenarioKeywords.h"
+
+#include "sim/operator/OperatorStatements.h"
+#include "sim/programmer/ProgrammerStatements.h"
+#include "sim/unit/UnitStatements.h"
+
+#include <string>
+
+namespace {
+
+constexpr ScenarioKeyword kKeywords[] = {
+    {"unit", ReadUnitStatement},
+    {"fault", ReadFaultStatement},
+    {"operator", ReadOperatorStatement},
+    {"programmer", ReadProgrammerStatement},
+    {"eeprom", ReadEepromStatement},
+    {"lock", ReadLockStatement},
+    // Reserved until their devices arrive.
+    {"receiver", nullptr},
+    {"network", nullptr},
+    {"stand", nullptr},
+};
+
+// "unit, fault, ... или lock": the words a line may begin with today.
+std::string KnownWords()
+{
+    std::string known;
+    std::string_view last;
+    for (const ScenarioKeyword& k : kKeywords) {
+        if (!k.read)
+            continue;
+        if (!last.empty())
+            known += (known.empty() ? "" : ", ") + std::string(last);
+        last = k.word;
+    }
+    return known.empty() ? std::string(last) : known + " или " + std::string(last);
+}
+
+}  // namespace
+
+std::span<const ScenarioKeyword> ScenarioKeywords()
+{
+    return kKeywords;
+}
+
+void ReadScenarioStatement(ScenarioLine& line, ScenarioReading& reading)
+{
+    if (line.AtEnd())
+        return;
+    const std::string keyword = line.PeekKeyword();
+    for (const ScenarioKeyword& k : kKeywords) {
+        if (k.word != keyword)
+            continue;
+        if (!k.read)
+            line.Fail("слово \"" + keyword + "\" оставлено для следующих версий станции и пока не поддерживается");
+        line.Accept(k.word);
+        k.read(line, reading);
+        return;
+    }
+    line.Fail("неизвестное слово " + Quote(line.Take("", "")) + "; строка начинается с " + KnownWords());
+}

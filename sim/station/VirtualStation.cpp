@@ -1,0 +1,70 @@
+#include "VirtualStation.h"
+
+#include "firmware/SettingsBlock.h"
+#include "platform/DataFolder.h"
+#include "sim/station/DemoFirmware.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit)
+{
+    // Whichever port the settings name, the simulated programmer is there.
+    for (int n = 1; n <= 8; ++n)
+        ports.Attach("COM" + std::to_string(n), programmer);
+    files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
+    PrepareChip(scenario.chip);
+    WriteDemoFirmware();
+}
+
+VirtualStation::~VirtualStation()
+{
+    if (!demoFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(demoFolder_, ec);
+    }
+}
+
+void VirtualStation::PrepareChip(const ChipScript& chip)
+{
+    // Fuses and lock as the working-firmware load leaves them.
+    mcu.Configuration() = {0x2E, 0xE7, 0xFF, 0xFC};
+    mcu.KeepLockThroughErases(chip.lockSurvivesErases);
+
+    std::vector<std::uint8_t>& eeprom = mcu.Eeprom();
+    if (chip.eeprom == ChipScript::Eeprom::Erased) {
+        std::fill(eeprom.begin(), eeprom.end(), 0xFF);
+        return;
+    }
+    // A customer's settings: the factory ones with a few changed, and nothing else.
+    EepromImage image{};
+    PutDefaultParams(image);
+    image[0x2C] = 0x64;
+    image[0x2D] = 0x5A;
+    image[0x30] = 0x28;
+    image[kSettingsChecksum] = SettingsChecksum(image);
+    if (chip.eeprom == ChipScript::Eeprom::BadChecksum)
+        ++image[kSettingsChecksum];
+    std::copy_n(image.begin(), std::min(image.size(), eeprom.size()), eeprom.begin());
+}
+
+void VirtualStation::WriteDemoFirmware()
+{
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string pattern = (ec ? std::string("/tmp") : base.string()) + "/testpn420-demo-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return;  // the loads then ask for files, as on the real station
+    demoFolder_ = pattern;
+    try {
+        files.fallbackProbe20 = demoFolder_ + "/Probe20-demo.hex";
+        files.fallbackPN420 = demoFolder_ + "/PN420-demo.hex";
+        WriteDemoFirmwareFile(DemoFirmware::Probe20, files.fallbackProbe20);
+        WriteDemoFirmwareFile(DemoFirmware::PN420, files.fallbackPN420);
+    } catch (const std::exception&) {
+        files.fallbackProbe20.clear();
+        files.fallbackPN420.clear();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A whole station in software: the devices of the virtual station on one virtual clock.
+//
+//   COM1..COM8  the simulated programmer (every name reaches it) with an ATmega16,
+//               whose SPI relay reaches the unit running its test firmware
+//   LPT 378     the simulated stand
+// A scenario says how the unit behaves. Which programmer the station talks to is the
+// program's choice: UseSerialPorts puts a real one (or avrprog-sim) in its place.
+// The chip comes as a unit that has been through the station before: working fuses,
+// locked, a customer's settings block in its EEPROM (the scenario may say otherwise).
+#include "station/StationDevices.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/link/VirtualSerialPort.h"
+#include "sim/programmer/McuFromChipTable.h"
+#include "sim/programmer/SpiTarget.h"
+#include "sim/programmer/VirtualProgrammer.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/stand/VirtualStand.h"
+#include "sim/station/VirtualBeeper.h"
+#include "sim/unit/VirtualUnit.h"
+
+#include <string>
+
+class VirtualStation {
+public:
+    explicit VirtualStation(const Scenario& scenario = {});
+    VirtualStation(const VirtualStation&) = delete;
+    VirtualStation& operator=(const VirtualStation&) = delete;
+
+    ~VirtualStation();
+
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files}; }
+
+    // Puts another device on the programmer's SPI relay in place of the unit.
+    void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
+    // The programmer's COM ports come from elsewhere (a real programmer, or a
+    // simulator on a pseudo-terminal) while the rest stays simulated.
+    void UseSerialPorts(SerialPortFactory& ports) { serialPorts = &ports; }
+
+    VirtualClock clock;
+    VirtualStand stand;
+    VirtualBeeper beeper{clock};
+    VirtualMcu mcu{DescribeChip(ctMEGA16)};
+    VirtualUnit unit;
+    VirtualProgrammer programmer{mcu, &unit};
+    VirtualSerialPortFactory ports{clock};
+    // Backups of the simulated EEPROM go apart from the real station's; the
+    // demonstration firmware lives in a folder of its own while the station runs.
+    StationFiles files;
+
+private:
+    void PrepareChip(const ChipScript& chip);
+    void WriteDemoFirmware();
+
+    std::string demoFolder_;
+    SerialPortFactory* serialPorts = &ports;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The unit's test firmware above the wire: what it does with a command word that has
+// arrived whole. It starts, stops and refuses operations, lets them end by themselves as
+// virtual time passes, and keeps the status word the station reads.
+#include "platform/Clock.h"
+#include "sim/unit/UnitScript.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+class UnitOperations {
+public:
+    UnitOperations(Clock& clock, std::vector<UnitCommandRule> rules);
+
+    // Runs a command word and returns the status word that answers it.
+    std::uint16_t Execute(std::uint16_t word);
+    // The status word as it stands now: running with the operation's code, done with the
+    // last result, or 0 before the first operation.
+    std::uint16_t Status();
+    // The command word whose operation runs now; 0 when none does.
+    std::uint16_t RunningCommand();
+    // How many times the word has arrived so far.
+    int Arrivals(std::uint16_t word) const;
+
+private:
+    struct Behaviour {
+        std::optional<std::uint16_t> reply;
+        std::uint8_t result = 0;
+        std::int64_t durationMs = 0;
+        bool keepPowerFlag = false;
+    };
+    struct Operation {
+        std::uint16_t word;
+        std::uint8_t result;
+        std::int64_t endNs;  // kUnitNeverEnds: until aborted
+        bool keepPowerFlag;
+    };
+
+    Behaviour BehaviourOf(std::uint16_t word, int arrival) const;
+    void EndIfDue();
+
+    Clock& clock_;
+    std::vector<UnitCommandRule> rules_;
+    std::map<std::uint16_t, int> arrivals_;
+    std::optional<Operation> running_;
+    std::uint16_t lastStatus_ = 0;  // status once nothing runs
+};
