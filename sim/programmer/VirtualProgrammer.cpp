@@ -45,8 +45,7 @@ void VirtualProgrammer::Receive(std::uint8_t byte, std::int64_t arrivalNs, std::
     if (length != 0 && pending_.size() < length)
         return;
     ++commandCount_;
-    if (keepLog_)
-        log_.push_back({pending_, arrivalNs});
+    log_.Add({pending_, arrivalNs});
     std::vector<std::uint8_t> answer;
     Execute(pending_, answer);
     Spoil(pending_.front(), answer);

@@ -26,6 +26,7 @@
 //
 // Faults on demand make it answer wrongly to chosen commands, to test the station's
 // handling of a flaky line or programmer.
+#include "sim/Recorder.h"
 #include "sim/link/SerialDevice.h"
 #include "sim/programmer/SpiTarget.h"
 #include "sim/programmer/VirtualMcu.h"
@@ -61,10 +62,14 @@ public:
         std::vector<std::uint8_t> Bytes;  // letter and arguments as received
         std::int64_t AtNs;                // when its last byte arrived
     };
-    const std::vector<Command>& Commands() const { return log_; }
-    void ClearCommands() { log_.clear(); }
-    // A long-running programmer keeps no log, only the count.
-    void SetKeepLog(bool keep) { keepLog_ = keep; }
+    // The commands received, the latest Recorder::kDefaultLimit of them, while the log is
+    // kept (from the start unless switched off; the virtual station switches it off).
+    std::vector<Command> Commands() const { return log_.Entries(); }
+    void ClearCommands() { log_.Clear(); }
+    void SetKeepLog(bool keep) { log_.SetOn(keep); }
+    bool KeepsLog() const { return log_.On(); }
+    void SetLogLimit(std::size_t entries) { log_.SetLimit(entries); }
+    // Every command received, logged or not.
     std::uint64_t CommandCount() const { return commandCount_; }
 
     bool Programming() const { return programming_; }
@@ -82,8 +87,7 @@ private:
     VirtualMcu& mcu_;
     SpiTarget* target_;
     std::vector<ProgrammerFaultRule> faults_;
-    std::vector<Command> log_;
-    bool keepLog_ = true;
+    Recorder<Command> log_ {true};
     std::uint64_t commandCount_ = 0;
     std::vector<std::uint8_t> pending_;
     bool programming_ = false;

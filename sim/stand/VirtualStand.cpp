@@ -9,15 +9,13 @@ std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
         value = status_;
     else if (port == base_ + 2)
         value = control_;
-    if (recording_)
-        accesses_.push_back({false, port, value});
+    accesses_.Add({false, port, value});
     return value;
 }
 
 void VirtualStand::SetPortByte(std::uint16_t port, std::uint8_t value)
 {
-    if (recording_)
-        accesses_.push_back({true, port, value});
+    accesses_.Add({true, port, value});
     if (port == base_)
         data_ = value;
     else if (port == base_ + 2)

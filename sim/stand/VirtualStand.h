@@ -4,6 +4,7 @@
 // (the unit's IND output and telephone relay, the network controller's reply line).
 // The stand answers only at its own base address; elsewhere the bus reads 0xFF.
 #include "platform/PortIo.h"
+#include "sim/Recorder.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,10 +41,14 @@ public:
     std::uint8_t Status() const { return status_; }
     void SetStatus(std::uint8_t status) { status_ = status; }
 
-    // Every access in order, for tests that check what the program did to the port.
-    const std::vector<Access>& Accesses() const { return accesses_; }
-    void ClearAccesses() { accesses_.clear(); }
-    void SetRecording(bool on) { recording_ = on; }
+    // The accesses in order, for tests that check what the program did to the port: the
+    // latest Recorder::kDefaultLimit of them, while recording (from the start unless
+    // switched off; the virtual station switches it off, as the stand is polled in loops).
+    std::vector<Access> Accesses() const { return accesses_.Entries(); }
+    void ClearAccesses() { accesses_.Clear(); }
+    void SetRecording(bool on) { accesses_.SetOn(on); }
+    bool Recording() const { return accesses_.On(); }
+    void SetRecordLimit(std::size_t entries) { accesses_.SetLimit(entries); }
 
 private:
     void SetStatusBit(std::uint8_t mask, bool level)
@@ -57,6 +62,5 @@ private:
     std::uint8_t data_ = 0xFF;  // power-up contents are whatever the port left; idle sets them
     std::uint8_t control_ = 0xFF;
     std::uint8_t status_ = 0x00;
-    bool recording_ = true;
-    std::vector<Access> accesses_;
+    Recorder<Access> accesses_ {true};
 };

@@ -11,6 +11,11 @@
 
 VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit)
 {
+    // Left running, the station polls the unit and the stand for hours: the devices'
+    // records stay off unless a test switches them on.
+    stand.SetRecording(false);
+    unit.SetKeepLog(false);
+    programmer.SetKeepLog(false);
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);

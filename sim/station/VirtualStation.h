@@ -8,6 +8,8 @@
 // program's choice: UseSerialPorts puts a real one (or avrprog-sim) in its place.
 // The chip comes as a unit that has been through the station before: working fuses,
 // locked, a customer's settings block in its EEPROM (the scenario may say otherwise).
+// The records of the stand's accesses and of the programmer's and the unit's commands
+// are off: a test that looks at them switches them on.
 #include "station/StationDevices.h"
 #include "sim/clock/VirtualClock.h"
 #include "sim/link/VirtualSerialPort.h"

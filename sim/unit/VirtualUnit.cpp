@@ -137,8 +137,7 @@ void VirtualUnit::EndPhase()
         BeginCommandPhase();
         return;
     }
-    if (keepLog_)
-        log_.push_back({word_, clock_.NowNs()});
+    log_.Add({word_, clock_.NowNs()});
     shown_ = operations_.Execute(word_);
     arrival_ = operations_.Arrivals(word_);
     phase_ = Phase::Status;

@@ -49,6 +49,7 @@
 // Exchanges are counted from 1 since switch-on (a phase begun again is the same
 // exchange), and the arrivals of each command word from 1; fault rules choose by these.
 #include "platform/Clock.h"
+#include "sim/Recorder.h"
 #include "sim/programmer/SpiTarget.h"
 #include "sim/unit/UnitFaults.h"
 #include "sim/unit/UnitOperations.h"
@@ -68,16 +69,19 @@ public:
     std::uint16_t Status() { return operations_.Status(); }
     std::uint16_t RunningCommand() { return operations_.RunningCommand(); }
 
-    // Every command word the unit has run, in order, polls included.
+    // The command words the unit has run, in order, polls included: the latest
+    // Recorder::kDefaultLimit of them, while the log is kept (from the start unless
+    // switched off; a station polling every 50 ms for hours switches it off).
     struct Received {
         std::uint16_t word;
         std::int64_t atNs;
         bool operator==(const Received&) const = default;
     };
-    const std::vector<Received>& Commands() const { return log_; }
-    void ClearCommands() { log_.clear(); }
-    // A long-running station keeps no log (a poll every 50 ms adds up).
-    void SetKeepLog(bool keep) { keepLog_ = keep; }
+    std::vector<Received> Commands() const { return log_.Entries(); }
+    void ClearCommands() { log_.Clear(); }
+    void SetKeepLog(bool keep) { log_.SetOn(keep); }
+    bool KeepsLog() const { return log_.On(); }
+    void SetLogLimit(std::size_t entries) { log_.SetLimit(entries); }
 
     struct Counters {
         std::uint64_t bytes = 0;             // bytes clocked in
@@ -125,7 +129,6 @@ private:
     int invalidInARow_ = 0;
     std::optional<std::int64_t> lastByteNs_;
     std::int64_t resyncGapNs_ = kResyncGapNs;
-    std::vector<Received> log_;
-    bool keepLog_ = true;
+    Recorder<Received> log_ {true};
     Counters counters_;
 };

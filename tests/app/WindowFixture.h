@@ -42,6 +42,8 @@ struct WindowFixture : ::testing::Test {
     VirtualStation sim;
     MessageBoxCatcher boxes;
 
+    WindowFixture() { sim.stand.SetRecording(true); }  // the tests look at the port
+
     std::unique_ptr<QSettings> Store() { return std::make_unique<QSettings>(storePath, QSettings::IniFormat); }
     std::unique_ptr<TFmMain> MakeWindow() { return std::make_unique<TFmMain>(sim.Devices(), Store()); }
 };

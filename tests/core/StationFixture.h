@@ -10,5 +10,9 @@ struct StationFixture : ::testing::Test {
     ScriptedShell shell;
     Station station{shell, sim.Devices()};
 
-    StationFixture() { shell.Attach(station); }
+    StationFixture()
+    {
+        sim.stand.SetRecording(true);  // the tests look at what the station did to the port
+        shell.Attach(station);
+    }
 };

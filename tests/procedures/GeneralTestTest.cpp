@@ -26,6 +26,7 @@ struct GeneralFixture : ::testing::Test {
     void Build()
     {
         sim = std::make_unique<VirtualStation>(scenario);
+        sim->unit.SetKeepLog(true);  // the tests look at the words the unit ran
         station = std::make_unique<Station>(shell, sim->Devices());
         shell.Attach(*station);
         station->FormCreate();
