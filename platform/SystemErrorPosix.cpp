@@ -10,6 +10,7 @@ thread_local int lastError = 0;
 const char* RussianText(int code)
 {
     switch (code) {
+    case 0: return "Операция успешно завершена.";
     case ENOENT: return "Не удается найти указанный файл.";
     case ENOTDIR: return "Системе не удается найти указанный путь.";
     case EACCES:

@@ -16,7 +16,9 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
+}  // namespace
+
+bool FrameStartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
 {
     const std::uint32_t code = frame.startCommand >> 8;
     const bool running = (reply & kUooRunning) != 0;
@@ -32,6 +34,45 @@ bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
     }
     return running && echoed && extra;
 }
+
+void FramePrologue(StationContext& ctx, bool okEnabled)
+{
+    ctx.shell.SetAbortOkEnabled(okEnabled);
+    ctx.state.FAbortRequested = 0;
+}
+
+void FrameShowDialog(StationContext& ctx, const std::string& text, const std::string& caption)
+{
+    ctx.state.FPumpMessages = true;
+    ctx.state.FAbortRequested = 0;
+    ctx.shell.SetAbortInfo(text);
+    ctx.shell.SetAbortCaption(caption);
+    ctx.shell.ShowAbort();
+}
+
+void FrameVerdict(StationContext& ctx, TResultLabel label, bool passed)
+{
+    if (passed) {
+        ctx.shell.SetResultText(label, "Верно");
+    } else {
+        ctx.shell.SetResultText(label, "Ошибка");
+        ++ctx.state.FErrorCount;
+    }
+}
+
+void FrameHandleError(StationContext& ctx, TResultLabel label, const StationError& error,
+                      const std::function<void()>& closeOwn)
+{
+    ctx.shell.HideAbort();
+    ctx.state.FPumpMessages = false;
+    if (closeOwn)
+        closeOwn();
+    ctx.shell.SetResultText(label, "Ошибка");
+    ++ctx.state.FErrorCount;
+    ctx.shell.MessageBox(error.what(), "Ошибка", TMsgIcon::Error);
+}
+
+namespace {
 
 bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
 {
@@ -80,12 +121,8 @@ bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
             frame.prepare(ctx);
         const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
 
-        if (StartAccepted(frame, reply)) {
-            state.FPumpMessages = true;
-            state.FAbortRequested = 0;
-            shell.SetAbortInfo(frame.dialogText);
-            shell.SetAbortCaption(frame.dialogCaption);
-            shell.ShowAbort();
+        if (FrameStartAccepted(frame, reply)) {
+            FrameShowDialog(ctx, frame.dialogText, frame.dialogCaption);
 
             if (frame.pumpAfterShow && state.FPumpMessages)
                 shell.ProcessMessages();
@@ -112,20 +149,10 @@ bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
             shell.HideAbort();
         }
         state.FPumpMessages = false;
-
-        if (passed) {
-            shell.SetResultText(frame.label, "Верно");
-        } else {
-            shell.SetResultText(frame.label, "Ошибка");
-            ++state.FErrorCount;
-        }
+        FrameVerdict(ctx, frame.label, passed);
     } catch (const StationError& e) {
-        shell.HideAbort();
-        state.FPumpMessages = false;
-        shell.SetResultText(frame.label, "Ошибка");
-        ++state.FErrorCount;
         passed = false;
-        shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
+        FrameHandleError(ctx, frame.label, e);
     }
     return passed;
 }
@@ -134,8 +161,7 @@ bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
 
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
 {
-    ctx.shell.SetAbortOkEnabled(frame.okEnabled);
-    ctx.state.FAbortRequested = 0;
+    FramePrologue(ctx, frame.okEnabled);
 
     bool passed = false;
     {

@@ -43,6 +43,24 @@ struct TestFrameSpec {
 
 std::string TestBanner(const std::string& name);
 
+class StationError;
+
+// The frame's pieces, for a test that runs a loop of its own around them.
+// Step 1: OK enabled or not, the operator's answer cleared.
+void FramePrologue(StationContext& ctx, bool okEnabled);
+// Whether the start reply is accepted; in the raising style a refusal raises.
+bool FrameStartAccepted(const TestFrameSpec& frame, std::uint32_t reply);
+// Shows the progress dialog modeless with its text and caption; the pump flag is set
+// and the operator's answer cleared.
+void FrameShowDialog(StationContext& ctx, const std::string& text, const std::string& caption);
+// "Верно", or "Ошибка" and one more failure counted.
+void FrameVerdict(StationContext& ctx, TResultLabel label, bool passed);
+// The error handler: the dialog hidden, the pump flag cleared, then closeOwn (what the
+// test itself holds open, closed before the operator sees the message), the label
+// "Ошибка", one more failure, and the message box.
+void FrameHandleError(StationContext& ctx, TResultLabel label, const StationError& error,
+                      const std::function<void()>& closeOwn = {});
+
 // Runs the frame; returns whether the test passed. Errors of the station's own class
 // are shown and count as a failure; others pass on to the caller.
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame);

@@ -2,6 +2,7 @@
 
 #include "firmware/FirmwareLoads.h"
 #include "procedures/GeneralTest.h"
+#include "procedures/LineMsgTest.h"
 #include "station/StationActions.h"
 
 namespace {
@@ -21,7 +22,7 @@ const std::array<ActionInfo, kActionCount> kActionList{{
     {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", nullptr},
     {ActTSound, "ActTSound", "Звук", "", 1, STSound, "STSound", nullptr},
     {ActTTrinket, "ActTTrinket", "Брелок", "", 1, STTrinket, "STTrinket", nullptr},
-    {ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1, STLineMsg, "STLineMsg", nullptr},
+    {ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1, STLineMsg, "STLineMsg", ActLineMsgExecute},
     {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", nullptr},
     {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", nullptr},
     {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", nullptr},

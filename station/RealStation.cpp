@@ -2,6 +2,8 @@
 
 #include "platform/DataFolder.h"
 #include "platform/SerialPortPosix.h"
+#include "platform/SystemError.h"
+#include "platform/UpoTransportLibusb.h"
 
 std::string RealStationBackupFolder()
 {
@@ -14,4 +16,8 @@ RealStation::RealStation()
       ports_(std::make_unique<PosixSerialPortFactory>())
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
+    receivers_ = MakeLibusbUpoTransport();
+    // Without a USB layer there are no receivers; the message test then says why.
+    if (!receivers_)
+        receivers_ = std::make_unique<NoUpoTransport>(LastSystemError());
 }

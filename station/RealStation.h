@@ -1,11 +1,12 @@
 #pragma once
 // The station's own hardware: the operating system's clock, parallel-port driver,
-// speaker and COM ports, and the data folder where every EEPROM image read from a unit
-// is kept.
+// speaker, COM ports and USB receivers, and the data folder where every EEPROM image
+// read from a unit is kept.
 #include "platform/Beeper.h"
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
+#include "platform/UpoTransport.h"
 #include "station/StationDevices.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ public:
     RealStation(const RealStation&) = delete;
     RealStation& operator=(const RealStation&) = delete;
 
-    StationDevices Devices() { return {clock_, *hard_, *beeper_, *ports_, files_}; }
+    StationDevices Devices() { return {clock_, *hard_, *beeper_, *ports_, files_, receivers_.get()}; }
 
 private:
     RealClock clock_;
@@ -24,6 +25,7 @@ private:
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SerialPortFactory> ports_;
     StationFiles files_;
+    std::unique_ptr<UpoTransport> receivers_;
 };
 
 // Where the real station keeps the EEPROM backups: eeprom/ in the data folder.

@@ -11,6 +11,7 @@
 #include "station/StationContext.h"
 #include "station/StationDevices.h"
 #include "uoo/UooChannel.h"
+#include "upo/UpoLink.h"
 
 #include <string>
 
@@ -56,6 +57,7 @@ public:
     Shell& GetShell() { return shell_; }
     TAVRLoader& AVRLoader() { return avrLoader_; }
     UooChannel& Uoo() { return uoo_; }
+    UpoLink& Upo() { return upo_; }
     StationContext& Context() { return context_; }
     StationDevices& Devices() { return devices_; }
 
@@ -66,6 +68,8 @@ private:
     Stand stand_;
     TAVRLoader avrLoader_;
     UooChannel uoo_;
+    NoUpoTransport noReceivers_;
+    UpoLink upo_;
     StationContext context_;
     bool running_ = false;
 };

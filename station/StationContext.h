@@ -13,6 +13,7 @@
 class Stand;
 class TAVRLoader;
 class UooChannel;
+class UpoLink;
 
 struct StationContext {
     Shell& shell;
@@ -24,4 +25,5 @@ struct StationContext {
     const StationFiles& files;
     // The action list in its order, for the sequence that runs the tests in a row.
     std::span<const ActionInfo> actions;
+    UpoLink& upo;  // the telephone-message receiver
 };

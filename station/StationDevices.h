@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
+#include "platform/UpoTransport.h"
 
 #include <string>
 
@@ -25,4 +26,6 @@ struct StationDevices {
     Beeper& beeper;
     SerialPortFactory& ports;  // the programmer's COM ports
     StationFiles files{};
+    // The telephone-message receivers; none when not given.
+    UpoTransport* receivers = nullptr;
 };

@@ -11,7 +11,7 @@ namespace {
 // into the table and leaves this list.
 const std::set<TActionId> kNotBuiltYet = {
     TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
-    TActionId::ActTTrinket, TActionId::ActLineMsg,  TActionId::ActTLine,       TActionId::ActTSensor,
+    TActionId::ActTTrinket, TActionId::ActTLine,       TActionId::ActTSensor,
     TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActTAll,        TActionId::ActRXPNet,
     TActionId::ActLineAdjust, TActionId::ActTRPNet,
 };

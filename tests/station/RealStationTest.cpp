@@ -18,4 +18,16 @@ TEST(RealStation, KeepsEveryEepromImageInItsDataFolder)
     EXPECT_TRUE(devices.files.fallbackPN420.empty());
 }
 
+TEST(RealStation, HasTheReceiversOnUsb)
+{
+    RealStation real;
+    // Without a transport the message test could never reach a receiver on the real station.
+    const StationDevices devices = real.Devices();
+    ASSERT_NE(devices.receivers, nullptr);
+    // No receiver here: the first index finds nothing, and the system says why.
+    UpoDevicePath path;
+    EXPECT_FALSE(devices.receivers->Locate(0, path));
+    EXPECT_FALSE(devices.receivers->LastErrorText().empty());
+}
+
 }  // namespace
