@@ -89,6 +89,8 @@ int Run(QApplication& app)
         simulated->clock.SetRealTimePacing(true);
 
     TFmMain window(devices, OpenStationStore(), options);
+    if (simulated)
+        simulated->FollowSettingsOf(window);
     if (window.TerminateRequested())
         return 0;
     window.show();

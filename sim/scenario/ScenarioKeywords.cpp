@@ -2,6 +2,7 @@
 
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
+#include "sim/receiver/ReceiverStatements.h"
 #include "sim/unit/UnitStatements.h"
 
 #include <string>
@@ -15,8 +16,8 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
+    {"receiver", ReadReceiverStatement},
     // Reserved until their devices arrive.
-    {"receiver", nullptr},
     {"network", nullptr},
     {"stand", nullptr},
 };

@@ -3,14 +3,18 @@
 #include "firmware/SettingsBlock.h"
 #include "platform/DataFolder.h"
 #include "sim/station/DemoFirmware.h"
+#include "upo/UpoLink.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit)
+VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit), receivers(clock, scenario.receiver)
 {
+    // The unit calls the receiver over the stand's line when it runs its message series.
+    unit.SetCommandListener([this](std::uint16_t word, std::uint16_t status) { receivers.Line().UnitCommand(word, status); });
+    receivers.Line().ConnectUnit([this] { return unit.RunningCommand() == kUnitSeriesCommand; });
     // Left running, the station polls the unit and the stand for hours: the devices'
     // records stay off unless a test switches them on.
     stand.SetRecording(false);
@@ -22,6 +26,12 @@ VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.
     files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
+}
+
+void VirtualStation::FollowSettingsOf(const Shell& shell)
+{
+    receivers.SetConfiguredNumber(
+        [&shell] { return static_cast<std::uint32_t>(UpoConfiguredNumber(shell.Settings().EdRQNum)); });
 }
 
 VirtualStation::~VirtualStation()

@@ -4,18 +4,21 @@
 //   COM1..COM8  the simulated programmer (every name reaches it) with an ATmega16,
 //               whose SPI relay reaches the unit running its test firmware
 //   LPT 378     the simulated stand
+//   USB         the simulated receivers, on the stand's telephone line to the unit
 // A scenario says how the unit behaves. Which programmer the station talks to is the
 // program's choice: UseSerialPorts puts a real one (or avrprog-sim) in its place.
 // The chip comes as a unit that has been through the station before: working fuses,
 // locked, a customer's settings block in its EEPROM (the scenario may say otherwise).
 // The records of the stand's accesses and of the programmer's and the unit's commands
 // are off: a test that looks at them switches them on.
+#include "core/Shell.h"
 #include "station/StationDevices.h"
 #include "sim/clock/VirtualClock.h"
 #include "sim/link/VirtualSerialPort.h"
 #include "sim/programmer/McuFromChipTable.h"
 #include "sim/programmer/SpiTarget.h"
 #include "sim/programmer/VirtualProgrammer.h"
+#include "sim/receiver/VirtualReceivers.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
 #include "sim/station/VirtualBeeper.h"
@@ -31,7 +34,11 @@ public:
 
     ~VirtualStation();
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files}; }
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &receivers}; }
+
+    // The receivers take the serial number the station is configured for from the
+    // settings the operator's side holds (a receiver without a number of its own).
+    void FollowSettingsOf(const Shell& shell);
 
     // Puts another device on the programmer's SPI relay in place of the unit.
     void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
@@ -46,6 +53,7 @@ public:
     VirtualUnit unit;
     VirtualProgrammer programmer{mcu, &unit};
     VirtualSerialPortFactory ports{clock};
+    VirtualReceivers receivers;
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.
     StationFiles files;

@@ -139,6 +139,8 @@ void VirtualUnit::EndPhase()
     }
     log_.Add({word_, clock_.NowNs()});
     shown_ = operations_.Execute(word_);
+    if (listener_)
+        listener_(word_, shown_);
     arrival_ = operations_.Arrivals(word_);
     phase_ = Phase::Status;
     position_ = 0;

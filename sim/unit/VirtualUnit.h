@@ -56,6 +56,7 @@
 #include "sim/unit/UnitScript.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
     };
     const Counters& Count() const { return counters_; }
 
+    // Called with every command word the unit runs and the status word that answers it
+    // (the telephone line learns of the message series so).
+    void SetCommandListener(std::function<void(std::uint16_t word, std::uint16_t status)> listener)
+    {
+        listener_ = std::move(listener);
+    }
+
     // The pause after which the unit goes back to the start of its phase; 0: never.
     void SetResyncGapNs(std::int64_t ns) { resyncGapNs_ = ns; }
 
@@ -131,4 +139,5 @@ private:
     std::int64_t resyncGapNs_ = kResyncGapNs;
     Recorder<Received> log_ {true};
     Counters counters_;
+    std::function<void(std::uint16_t, std::uint16_t)> listener_;
 };

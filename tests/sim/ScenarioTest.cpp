@@ -215,7 +215,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -296,15 +296,21 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"lock", p + "1: после \"lock\" ожидается survives и число стираний"},
         {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
-        {"Receiver silent", p + "1: слово \"receiver\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"Stand ind 1", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"receiver", p + "1: после receiver ожидается absent, silent, serial, stale, probe-reply, error, messages, faulty, attenuation, event, busy или line-busy"},
+        {"receiver serial 12 x", p + "1: после \"serial\" ожидается серийный номер от 0 до 999999999, а не \"x\""},
+        {"receiver error wipe 9", p + "1: после \"error\" ожидается байт: число от 0 до 255 или от 0x00 до 0xFF, а не \"wipe\""},
+        {"receiver faulty 12 series 0", p + "1: после \"series\" ожидается номер серии от 1 до 1000000, а не \"0\""},
+        {"receiver busy forever", p + "1: после \"busy\" ожидается время, например 9 s, 2.5 s или 750 ms, или never, а не \"forever\""},
+        {"receiver absent\nreceiver absent", p + "2: \"receiver absent\" уже сказано в строке 1"},
         {"network lose 3", p + "1: слово \"network\" оставлено для следующих версий станции и пока не поддерживается"},
         {"stand ind stuck", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,98 @@
+#include "VirtualReceivers.h"
+
+#include "platform/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+VirtualReceivers::VirtualReceivers(Clock& clock, const ReceiverScript& script)
+    : clock_(clock), script_(script), line_(clock, script_)
+{
+    if (script_.absent)
+        return;
+    auto serials = script_.serialNumbers;
+    if (serials.empty())
+        serials.emplace_back();
+    for (const auto& serial : serials) {
+        receivers_.push_back(std::make_unique<VirtualReceiver>(clock_, script_, serial.value_or(0)));
+        configuredSerial_.push_back(!serial);
+    }
+}
+
+bool VirtualReceivers::Locate(std::size_t index, UpoDevicePath& path)
+{
+    if (index >= receivers_.size()) {
+        SetLastSystemError(ENODEV);
+        return false;
+    }
+    std::snprintf(path.text.data(), path.text.size(), "sim:%zu", index);
+    return true;
+}
+
+std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
+{
+    const char* text = path.text.data();
+    std::size_t index = 0;
+    const std::size_t length = strnlen(text, path.text.size());
+    if (length < 5 || std::strncmp(text, "sim:", 4) != 0 ||
+        std::from_chars(text + 4, text + length, index).ec != std::errc() || index >= receivers_.size()) {
+        SetLastSystemError(ENOENT);
+        return kNoHandle;
+    }
+    VirtualReceiver& receiver = *receivers_[index];
+    if (configuredSerial_[index])
+        receiver.SetSerialNumber(configured_ ? configured_() : 0);
+    receiver.Opened();
+    line_.Attach(&receiver);
+    ++openHandles_;
+    return static_cast<std::intptr_t>(index) + 1;
+}
+
+VirtualReceiver* VirtualReceivers::ByHandle(std::intptr_t handle)
+{
+    if (handle < 1 || static_cast<std::size_t>(handle) > receivers_.size()) {
+        SetLastSystemError(EBADF);
+        return nullptr;
+    }
+    return receivers_[static_cast<std::size_t>(handle) - 1].get();
+}
+
+bool VirtualReceivers::Read(std::intptr_t handle, std::span<std::uint8_t, kUpoPacketSize> buffer,
+                            std::size_t& count)
+{
+    count = 0;
+    VirtualReceiver* receiver = ByHandle(handle);
+    if (!receiver)
+        return false;
+    line_.Advance();
+    UpoPacket packet;
+    if (receiver->Give(packet)) {
+        std::copy(packet.begin(), packet.end(), buffer.begin());
+        count = kUpoPacketSize;
+    }
+    return true;
+}
+
+bool VirtualReceivers::Write(std::intptr_t handle, std::span<const std::uint8_t, kUpoPacketSize> packet,
+                             std::size_t& count)
+{
+    count = 0;
+    VirtualReceiver* receiver = ByHandle(handle);
+    if (!receiver)
+        return false;
+    line_.Advance();
+    UpoPacket request;
+    std::copy(packet.begin(), packet.end(), request.begin());
+    receiver->Take(request);
+    count = kUpoPacketSize;
+    return true;
+}
+
+void VirtualReceivers::Close(std::intptr_t handle)
+{
+    if (ByHandle(handle))
+        --openHandles_;
+}
