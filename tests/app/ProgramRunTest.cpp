@@ -113,6 +113,69 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
     }
 }
 
+TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
+{
+    const std::string banner = "======Проверка передачи сообщений===================";
+    const std::vector<std::string> series = {
+        "Посылаю команду 3110", "Выполняется команда 31...", "Начинаю прием серии сообщений...",
+        "Принял  сообщение : PN410R: тестовое сообщение 1", "Принял  сообщение : PN410R: тестовое сообщение 2",
+        "Принял  сообщение : PN410R: тестовое сообщение 3", "Жду завершения операции УПО..."};
+    std::vector<std::string> healthy = {banner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Открыл УПО (0)",
+                                        "Очистка УПО", "Подготавливаю прием...", "Записываю в Reg0: 00H",
+                                        "Записываю в Reg1: 00H", "Записываю в Reg2: 03H", "Записываю в Reg8: 02H",
+                                        "Записываю в Reg6: 06H", "Записываю в Reg7: 07H", "Подготавливаю передачу..."};
+    std::vector<std::string> firstPass = healthy;
+    firstPass.insert(firstPass.end(), series.begin(), series.end());
+    healthy = firstPass;
+    healthy.insert(healthy.end(), series.begin(), series.end());
+    healthy.insert(healthy.end(), {"УПО закрыто", "Операция завершена успешно", "STLineMsg=Верно"});
+    std::vector<std::string> faulty = {banner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Открыл УПО (0)",
+                                       "Очистка УПО", "Подготавливаю прием...", "Записываю в Reg0: 00H",
+                                       "Записываю в Reg1: 00H", "Записываю в Reg2: 03H", "Записываю в Reg8: 02H",
+                                       "Записываю в Reg6: 06H", "Записываю в Reg7: 07H", "Подготавливаю передачу...",
+                                       series[0], series[1], series[2], series[3],
+                                       "Ошибка приема: ошибка  контрольной  суммы  (КС)", series[5], series[6],
+                                       "УПО закрыто", "STLineMsg=Ошибка"};
+    std::vector<std::string> refused = firstPass;
+    refused.insert(refused.end(), {"УПО закрыто", "STLineMsg=Ошибка"});
+    const struct {
+        const char* what;
+        const char* scenario;  // nullptr: none
+        std::vector<std::string> tail;  // from the banner, labels other than STLineMsg left out
+    } cases[] = {
+        {"healthy receiver of the configured number", nullptr, healthy},
+        {"receiver missing", "receiver absent\n",
+         {banner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Устройство не подключено.",
+          "Не удалось открыть УПО", "[Ошибка] Не удалось открыть УПО", "STLineMsg=Ошибка"}},
+        {"faulty message", "receiver faulty 12 message 2 series 1\n", faulty},
+        {"prompt of the second pass refused", "operator instruction ok\noperator instruction cancel\n", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        {
+            QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
+            store.setValue(QStringLiteral("TFmMain/EdRQNum_Text"), QStringLiteral("4711"));
+        }
+        QStringList arguments{QStringLiteral("--virtual-station"), QStringLiteral("--run"), QStringLiteral("ActLineMsg")};
+        if (c.scenario) {
+            const QString path = home.filePath(QStringLiteral("receiver.scn"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.scenario);
+            file.close();
+            arguments << QStringLiteral("--scenario") << path;
+        }
+        const ProgramResult run = RunProgram(home, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        std::vector<std::string> tail;
+        for (const std::string& line : Std(run.log.mid(9)))
+            if (!line.starts_with("ST") || line.starts_with("STLineMsg="))
+                tail.push_back(line);
+        EXPECT_EQ(tail, c.tail);
+    }
+}
+
 TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
 {
     QTemporaryDir home;

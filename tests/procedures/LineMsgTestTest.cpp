@@ -1,0 +1,272 @@
+// The message-transmission test against the simulated unit and receiver: the passes,
+// the prompts, the register setup, and every way the test ends.
+#include "platform/UpoTransportLibusb.h"
+#include "procedures/LineMsgTest.h"
+#include "sim/station/VirtualStation.h"
+#include "station/ActionTable.h"
+#include "station/Station.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Answer = ScriptedShell::AbortAnswer;
+using Lines = std::vector<std::string>;
+using Words = std::vector<std::uint16_t>;
+
+const std::string kBanner = "======Проверка передачи сообщений===================";
+const std::string kPrompt0 = "Установите переключатель 'Линия' в положение 'Вкл', остальные - в положение 'Выкл'";
+const std::string kPrompt1 = "Установите переключатель 'Затухание' в положение 'Вкл'";
+
+// Remembers the last log line at each message box, and every prompt shown.
+class WatchingShell : public ScriptedShell {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons) override
+    {
+        lastLineAtMessage = log.empty() ? "" : log.back();
+        return ScriptedShell::MessageBox(text, caption, icon, buttons);
+    }
+    int ShowMetodModal() override
+    {
+        prompts.push_back(metodText);
+        return ScriptedShell::ShowMetodModal();
+    }
+    std::string lastLineAtMessage;
+    Lines prompts;
+};
+
+struct LineMsgFixture : ::testing::Test {
+    Scenario scenario;
+    std::unique_ptr<VirtualStation> sim;
+    WatchingShell shell;
+    std::unique_ptr<Station> station;
+    UpoTransport* receivers = nullptr;  // another transport in place of the simulated one
+
+    void Build()
+    {
+        shell.settings.EdRQNum = "4711";
+        sim = std::make_unique<VirtualStation>(scenario);
+        sim->unit.SetKeepLog(true);
+        sim->FollowSettingsOf(shell);
+        StationDevices devices = sim->Devices();
+        if (receivers)
+            devices.receivers = receivers;
+        station = std::make_unique<Station>(shell, devices);
+        shell.Attach(*station);
+        station->FormCreate();
+        shell.log.clear();
+        station->EnableAllActions(true);
+    }
+
+    void Run()
+    {
+        if (!station)
+            Build();
+        station->Execute(TActionId::ActLineMsg);
+    }
+
+    void UnitRule(std::uint16_t word, std::function<void(UnitCommandRule&)> set)
+    {
+        UnitCommandRule rule;
+        rule.word = word;
+        set(rule);
+        scenario.unit.commands.push_back(rule);
+    }
+
+    Words UnitWords(bool polls = false) const
+    {
+        Words words;
+        for (const auto& c : sim->unit.Commands())
+            if (polls || c.word != 0x0000)
+                words.push_back(c.word);
+        return words;
+    }
+
+    long Count(const std::string& line) const { return std::count(shell.log.begin(), shell.log.end(), line); }
+    long CountStarting(const std::string& start) const
+    {
+        return std::count_if(shell.log.begin(), shell.log.end(), [&](const std::string& l) { return l.starts_with(start); });
+    }
+    std::string Label() const { return shell.ResultText(TResultLabel::STLineMsg); }
+
+    void ExpectLeftUsable()
+    {
+        for (const ActionInfo& a : kActionList)
+            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
+        EXPECT_FALSE(shell.abortVisible);
+        EXPECT_FALSE(station->State().FPumpMessages);
+        EXPECT_EQ(station->State().FUpoHandle, kInvalidHandle);
+        EXPECT_EQ(sim->receivers.OpenHandles(), 0);
+    }
+};
+
+const Lines kSeriesLines = {"Посылаю команду 3110", "Выполняется команда 31...", "Начинаю прием серии сообщений...",
+                            "Принял  сообщение : PN410R: тестовое сообщение 1",
+                            "Принял  сообщение : PN410R: тестовое сообщение 2",
+                            "Принял  сообщение : PN410R: тестовое сообщение 3", "Жду завершения операции УПО..."};
+
+TEST_F(LineMsgFixture, HealthyRunTakesBothSeries)
+{
+    Run();
+    Lines expected = {kBanner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Открыл УПО (0)", "Очистка УПО",
+                      "Подготавливаю прием...", "Записываю в Reg0: 00H", "Записываю в Reg1: 00H",
+                      "Записываю в Reg2: 03H", "Записываю в Reg8: 02H", "Записываю в Reg6: 06H",
+                      "Записываю в Reg7: 07H", "Подготавливаю передачу..."};
+    expected.insert(expected.end(), kSeriesLines.begin(), kSeriesLines.end());
+    expected.insert(expected.end(), kSeriesLines.begin(), kSeriesLines.end());
+    expected.insert(expected.end(), {"УПО закрыто", "Операция завершена успешно"});
+    EXPECT_EQ(shell.log, expected);
+    EXPECT_EQ(Label(), "Верно");
+    EXPECT_EQ(station->State().FErrorCount, 0);
+    EXPECT_EQ(shell.prompts, (Lines{kPrompt0, kPrompt1}));
+    EXPECT_EQ(shell.abortShows, 2);
+    EXPECT_EQ(shell.abortTitle, "Проверка передачи сообщений");
+    EXPECT_EQ(shell.abortInfo, "\nПередача сообщений... ");
+    EXPECT_TRUE(shell.messages.empty());
+    EXPECT_EQ(UnitWords(), (Words{0x0900, 0x3110, 0x3110}));
+    const VirtualReceiver& r = sim->receivers.At(0);
+    EXPECT_EQ(r.Register(2), 3);
+    EXPECT_EQ(r.Register(8), 2);
+    EXPECT_EQ(r.Register(6), 6);
+    EXPECT_EQ(r.Register(7), 7);
+    ExpectLeftUsable();
+}
+
+TEST_F(LineMsgFixture, SettingsSkipThePromptsAndSwitchTheSound)
+{
+    shell.settings.CBNoQuestion = true;
+    shell.settings.CBSound = true;
+    Build();
+    shell.settings.CBNoQuestion = true;
+    shell.settings.CBSound = true;
+    Run();
+    EXPECT_TRUE(shell.prompts.empty());
+    EXPECT_EQ(Count("Записываю в Reg1: 7FH"), 1);
+    EXPECT_EQ(sim->receivers.At(0).Register(1), 0x7F);
+    EXPECT_EQ(Label(), "Верно");
+}
+
+TEST_F(LineMsgFixture, TheUnitIsNotPolledWhileTheReceiverHoldsTheLine)
+{
+    scenario.receiver.lineHeldMs = 30'000;
+    scenario.receiver.messages = 0;
+    UnitRule(0x3110, [](UnitCommandRule& r) { r.durationMs = 5'000; });
+    Build();
+    Run();
+    EXPECT_EQ(Label(), "Верно");
+    // No poll of the unit within the 30 s the receiver is busy on the line.
+    const auto commands = sim->unit.Commands();
+    const auto start = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.word == 0x3110; });
+    ASSERT_NE(start, commands.end());
+    const auto firstPoll = std::find_if(start, commands.end(), [](const auto& c) { return c.word == 0x0000; });
+    ASSERT_NE(firstPoll, commands.end());
+    EXPECT_GE(firstPoll->atNs - start->atNs, 30'000'000'000);
+}
+
+struct EndCase {
+    const char* what;
+    std::function<void(LineMsgFixture&)> arrange;
+    Words unitWords;               // command words that reached the unit, polls aside
+    std::vector<std::string> has;  // lines the log holds, each once
+    const char* message;           // message box, or nullptr
+    std::string lastLine;          // the log's last line
+};
+
+TEST_F(LineMsgFixture, EveryFailurePathCountsOnceClosesTheReceiverAndLeavesTheStationUsable)
+{
+    const EndCase cases[] = {
+        {"receiver missing: the unit is never touched",
+         [](LineMsgFixture& f) { f.scenario.receiver.absent = true; }, {},
+         {"Устройство не подключено.", "Не удалось открыть УПО"}, "Не удалось открыть УПО", "Не удалось открыть УПО"},
+        {"another serial number", [](LineMsgFixture& f) { f.scenario.receiver.serialNumbers = {17}; }, {},
+         {"Смотрю устройство 1", "Не удалось открыть УПО"}, "Не удалось открыть УПО", "Не удалось открыть УПО"},
+        {"faulty message in pass 0: pass 1 not run",
+         [](LineMsgFixture& f) { f.scenario.receiver.faultyMessages = {{14, 2, 1}}; }, {0x0900, 0x3110},
+         {"Ошибка приема: шумы при приеме"}, nullptr, "УПО закрыто"},
+        {"prompt of pass 1 refused", [](LineMsgFixture& f) { f.shell.metodAnswers = {mrOk, mrCancel}; },
+         {0x0900, 0x3110}, {"Жду завершения операции УПО..."}, nullptr, "УПО закрыто"},
+        {"unit ends its series with a result",
+         [](LineMsgFixture& f) { f.UnitRule(0x3110, [](UnitCommandRule& r) { r.result = 12; }); },
+         {0x0900, 0x3110}, {"Нет ответа от RQ550L"}, nullptr, "УПО закрыто"},
+        {"unit refuses the series",
+         [](LineMsgFixture& f) { f.UnitRule(0x3110, [](UnitCommandRule& r) { r.reply = 0x4009; }); },
+         {0x0900, 0x3110}, {"УПО закрыто"}, "Неправильный ответ УОО", "УПО закрыто"},
+        {"error reply to start reception",
+         [](LineMsgFixture& f) { f.scenario.receiver.errorReplies = {{0x25, 5, 0}}; }, {0x0900, 0x3110},
+         {"Ошибка УПО: занят", "УПО закрыто"}, "Неправильный ответ УПО", "УПО закрыто"},
+        {"error reply to clear", [](LineMsgFixture& f) { f.scenario.receiver.errorReplies = {{0x69, 9, 0}}; }, {},
+         {"Ошибка УПО: недопустиый символ в номере", "УПО закрыто"}, "Неправильный ответ", "УПО закрыто"},
+        {"operator presses Прервать", [](LineMsgFixture& f) { f.shell.abortAnswers = {Answer::Wait, Answer::Cancel}; },
+         {0x0900, 0x3110, 0x0900}, {"Операция прекращена"}, nullptr, "УПО закрыто"},
+        {"attenuation spoils the second series",
+         [](LineMsgFixture& f) { f.scenario.receiver.attenuatedStatus = 14; }, {0x0900, 0x3110, 0x3110},
+         {}, nullptr, "УПО закрыто"},
+        {"receiver busy for good after the series",
+         [](LineMsgFixture& f) { f.scenario.receiver.busyAfterSeriesMs = kReceiverForever; }, {0x0900, 0x3110},
+         {kUpoStaysBusy, "УПО закрыто"}, kUpoStaysBusy, "УПО закрыто"},
+        {"receiver holds the line for good",
+         [](LineMsgFixture& f) { f.scenario.receiver.lineHeldMs = kReceiverForever; }, {0x0900, 0x3110},
+         {kLineMsgLineHeld, "УПО закрыто"}, kLineMsgLineHeld, "УПО закрыто"},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario = {};
+        shell = WatchingShell {};
+        station.reset();
+        c.arrange(*this);
+        Build();
+        c.arrange(*this);  // the operator's plan survives the station's start-up
+        Run();
+        EXPECT_EQ(Label(), "Ошибка");
+        EXPECT_EQ(station->State().FErrorCount, 1);
+        EXPECT_EQ(UnitWords(), c.unitWords);
+        for (const std::string& line : c.has)
+            EXPECT_EQ(Count(line), 1) << line;
+        if (c.message) {
+            ASSERT_EQ(shell.messages.size(), 1u);
+            EXPECT_EQ(shell.messages[0].text, c.message);
+            EXPECT_EQ(shell.messages[0].caption, "Ошибка");
+            EXPECT_EQ(shell.messages[0].icon, TMsgIcon::Error);
+            // The receiver is closed before the operator reads the message.
+            if (Count("Открыл УПО (0)") == 1) {
+                EXPECT_EQ(shell.lastLineAtMessage, "УПО закрыто");
+            }
+        } else {
+            EXPECT_TRUE(shell.messages.empty());
+        }
+        EXPECT_EQ(shell.log.back(), c.lastLine);
+        EXPECT_LE(Count("УПО закрыто"), 1);
+        ExpectLeftUsable();
+    }
+}
+
+TEST_F(LineMsgFixture, AttenuatedSeriesLogsEachFaultyMessage)
+{
+    scenario.receiver.attenuatedStatus = 14;
+    Run();
+    EXPECT_EQ(CountStarting("Принял  сообщение : "), 3);
+    EXPECT_EQ(Count("Ошибка приема: шумы при приеме"), 3);
+    EXPECT_EQ(Label(), "Ошибка");
+}
+
+TEST_F(LineMsgFixture, OnTheRealUsbBackendWithoutAReceiverTheTestFailsAtOnce)
+{
+    auto usb = MakeLibusbUpoTransport({});
+    if (!usb)
+        GTEST_SKIP() << "no USB layer on this machine";
+    receivers = usb.get();
+    Build();
+    Run();
+    EXPECT_EQ(shell.log, (Lines{kBanner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Устройство не подключено.",
+                                "Не удалось открыть УПО"}));
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, "Не удалось открыть УПО");
+    EXPECT_EQ(Label(), "Ошибка");
+    EXPECT_TRUE(UnitWords().empty());
+}
+
+}  // namespace

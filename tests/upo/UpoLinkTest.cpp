@@ -1,0 +1,233 @@
+// Finding and opening the configured receiver, and the commands, against the simulated
+// receivers (and a replayed one where the timing of single reads matters).
+#include "platform/StationError.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/receiver/VirtualReceivers.h"
+#include "tests/support/ScriptedShell.h"
+#include "tests/upo/ReplayTransport.h"
+#include "upo/UpoLink.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ReceiverFixture : ::testing::Test {
+    VirtualClock clock;
+    ReceiverScript script;
+    ScriptedShell shell;
+    StationState state;
+    std::unique_ptr<VirtualReceivers> receivers;
+    std::unique_ptr<UpoLink> link;
+
+    void Build(const std::string& edRQNum = "12")
+    {
+        shell.settings.EdRQNum = edRQNum;
+        receivers = std::make_unique<VirtualReceivers>(clock, script);
+        receivers->SetConfiguredNumber([this] { return static_cast<std::uint32_t>(UpoConfiguredNumber(shell.settings.EdRQNum)); });
+        link = std::make_unique<UpoLink>(*receivers, shell, state, clock);
+    }
+
+    std::string OpenFailure()
+    {
+        try {
+            link->UpoOpen();
+        } catch (const StationError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+struct OpenCase {
+    const char* what;
+    std::function<void(ReceiverScript&)> arrange;
+    const char* edRQNum;
+    Lines log;
+    const char* failure;  // "" when the open succeeds
+};
+
+TEST_F(ReceiverFixture, OpenFindsTheConfiguredReceiverOrFailsAtTheFirstBadIndex)
+{
+    const OpenCase cases[] = {
+        {"no receiver", [](ReceiverScript& s) { s.absent = true; }, "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Устройство не подключено.", "Не удалось открыть УПО"},
+         "Не удалось открыть УПО"},
+        {"12 at index 1", [](ReceiverScript& s) { s.serialNumbers = {11, 12}; }, "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Смотрю устройство 1", "Открыл УПО (1)"}, ""},
+        {"no match among those present", [](ReceiverScript& s) { s.serialNumbers = {11, 13}; }, "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Смотрю устройство 1", "Смотрю устройство 2",
+          "Устройство не подключено.", "Не удалось открыть УПО"},
+         "Не удалось открыть УПО"},
+        {"two stale packets", [](ReceiverScript& s) { s.stalePackets = 2; }, "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Холостое чтение вернуло данные",
+          "Холостое чтение вернуло данные", "Открыл УПО (0)"}, ""},
+        {"wrong probe reply: the next index is not tried",
+         [](ReceiverScript& s) {
+             s.serialNumbers = {11, 12};
+             s.probeReply = 0x04;
+         },
+         "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Неправильный ответ", "Операция успешно завершена.",
+          "Не удалось открыть УПО"},
+         "Не удалось открыть УПО"},
+        {"silent receiver", [](ReceiverScript& s) { s.silent = true; }, "12",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Ответ не получен", "Операция успешно завершена.",
+          "Не удалось открыть УПО"},
+         "Не удалось открыть УПО"},
+        {"number with blanks and zeros", [](ReceiverScript& s) { s.serialNumbers = {42}; }, " 0042 ",
+         {"Серийный номер УПО  42", "Смотрю устройство 0", "Открыл УПО (0)"}, ""},
+        {"empty number is 0", [](ReceiverScript& s) { s.serialNumbers = {0}; }, "",
+         {"Серийный номер УПО  0", "Смотрю устройство 0", "Открыл УПО (0)"}, ""},
+        {"not a number is 0", [](ReceiverScript& s) { s.serialNumbers = {0}; }, "12a",
+         {"Серийный номер УПО  0", "Смотрю устройство 0", "Открыл УПО (0)"}, ""},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = {};
+        c.arrange(script);
+        shell.log.clear();
+        state.FUpoHandle = kInvalidHandle;
+        SetLastSystemError(0);
+        Build(c.edRQNum);
+        EXPECT_EQ(OpenFailure(), c.failure);
+        EXPECT_EQ(shell.log, c.log);
+        // Only an open receiver is held; every other device opened was closed again.
+        EXPECT_EQ(receivers->OpenHandles(), std::string(c.failure).empty() ? 1 : 0);
+        EXPECT_EQ(state.FUpoHandle != kInvalidHandle, std::string(c.failure).empty());
+    }
+}
+
+TEST_F(ReceiverFixture, ASecondOpenFindsTheReceiverTheSameWayAndCloseLogsOnce)
+{
+    script.serialNumbers = {11, 12};
+    Build("12");
+    link->UpoClose();
+    EXPECT_TRUE(shell.log.empty());
+    link->UpoOpen();
+    shell.log.clear();
+    link->UpoOpen();
+    EXPECT_EQ(shell.log, (Lines{"Серийный номер УПО  12", "УПО закрыто", "Смотрю устройство 0", "Смотрю устройство 1",
+                                "Открыл УПО (1)"}));
+    shell.log.clear();
+    link->UpoClose();
+    link->UpoClose();
+    EXPECT_EQ(shell.log, (Lines{"УПО закрыто"}));
+    EXPECT_EQ(receivers->OpenHandles(), 0);
+}
+
+TEST_F(ReceiverFixture, AReceiverThatNeverStopsSendingAtOpenIsGivenUp)
+{
+    script.stalePackets = kUpoDrainLimit + 5;
+    Build("12");
+    EXPECT_EQ(OpenFailure(), "Не удалось открыть УПО");
+    ASSERT_GE(shell.log.size(), 3u);
+    EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "Холостое чтение вернуло данные"), kUpoDrainLimit);
+    EXPECT_EQ(shell.log.end()[-3], kUpoNeverQuiet);
+    EXPECT_EQ(shell.log.end()[-2], "Присоединенное к системе устройство не работает.");
+    EXPECT_EQ(receivers->OpenHandles(), 0);
+}
+
+TEST_F(ReceiverFixture, ErrorRepliesAreLoggedAndEachCommandHasItsOwnWrongAnswer)
+{
+    const struct {
+        std::uint8_t request;
+        std::function<void(UpoLink&)> command;
+        const char* failure;
+    } cases[] = {
+        {0x69, [](UpoLink& l) { l.UpoClear(); }, "Неправильный ответ"},
+        {0x11, [](UpoLink& l) { l.UpoWriteReg(1, 0x7F); }, "Неправильный ответ"},
+        {0x1B, [](UpoLink& l) { l.UpoReadState(); }, "Неправильный ответ"},
+        {0x25, [](UpoLink& l) { l.UpoStartReceive(); }, "Неправильный ответ УПО"},
+        {0x29, [](UpoLink& l) { l.UpoStop(); }, "Неправильный ответ УПО"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int {c.request});
+        script = {};
+        script.errorReplies = {{c.request, 9, 0}};
+        Build("12");
+        link->UpoOpen();
+        shell.log.clear();
+        try {
+            c.command(*link);
+            ADD_FAILURE() << "no failure";
+        } catch (const StationError& e) {
+            EXPECT_STREQ(e.what(), c.failure);
+        }
+        EXPECT_EQ(shell.log.back(), "Ошибка УПО: недопустиый символ в номере");
+        // A failed command leaves the receiver open: the test closes it.
+        EXPECT_NE(state.FUpoHandle, kInvalidHandle);
+        link->UpoClose();
+    }
+}
+
+TEST_F(ReceiverFixture, RegisterWritesLogTheValueInHexAndReachTheReceiver)
+{
+    Build("12");
+    link->UpoOpen();
+    shell.log.clear();
+    link->UpoWriteReg(1, 127);
+    link->UpoWriteReg(0, 0);
+    EXPECT_EQ(shell.log, (Lines{"Записываю в Reg1: 7FH", "Записываю в Reg0: 00H"}));
+    EXPECT_EQ(receivers->At(0).Register(1), 0x7F);
+}
+
+struct ReplayFixture : ::testing::Test {
+    VirtualClock clock;
+    ScriptedShell shell;
+    StationState state;
+    ReplayTransport receiver;
+    UpoLink link {receiver, shell, state, clock};
+
+    ReplayFixture() { state.FUpoHandle = 1; }
+};
+
+TEST_F(ReplayFixture, AReplyAtTheFifthReadIsTakenAndNothingMoreIsRead)
+{
+    receiver.reads = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, ReplayTransport::Packet(0x1C, 200, 0x10),
+                      ReplayTransport::Packet(0x02)};
+    const std::int64_t start = clock.NowNs();
+    std::uint8_t waiting = 0;
+    EXPECT_EQ(link.UpoReadState(&waiting), 0x10);
+    EXPECT_EQ(waiting, 200);  // a count, not a negative number
+    EXPECT_EQ(receiver.reads_made, 5);
+    EXPECT_NEAR(clock.NowNs() - start, 4 * 50'000'000, 1'000);  // the clock counts in ticks
+}
+
+TEST_F(ReplayFixture, ACommandNeverAnsweredCostsFiveReadsAndFivePauses)
+{
+    const std::int64_t start = clock.NowNs();
+    try {
+        link.UpoClear();
+        ADD_FAILURE();
+    } catch (const StationError& e) {
+        EXPECT_STREQ(e.what(), "Не получен ответ УПО");
+    }
+    EXPECT_EQ(receiver.reads_made, 5);
+    EXPECT_NEAR(clock.NowNs() - start, 5 * 50'000'000, 1'000);
+}
+
+TEST_F(ReplayFixture, TransportFailuresAndUnwrittenRequests)
+{
+    receiver.writeNothing = true;
+    try {
+        link.UpoStop();
+        ADD_FAILURE();
+    } catch (const StationError& e) {
+        EXPECT_STREQ(e.what(), "Ошибка записи команды в УПО");
+    }
+    receiver.writeNothing = false;
+    receiver.failReads = true;
+    try {
+        link.UpoStop();
+        ADD_FAILURE();
+    } catch (const StationError& e) {
+        EXPECT_STREQ(e.what(), "Ошибка чтения: Присоединенное к системе устройство не работает.");
+    }
+    EXPECT_EQ(shell.log, (Lines{"Ошибка чтения: Присоединенное к системе устройство не работает."}));
+}
+
+}  // namespace
