@@ -66,9 +66,14 @@ std::string PlaceOf(libusb_device* device)
 {
     std::uint8_t ports[kMaxPorts];
     const int n = libusb_get_port_numbers(device, ports, kMaxPorts);
-    std::string place = std::to_string(libusb_get_bus_number(device)) + "-";
-    for (int i = 0; i < n; ++i)
-        place += (i ? "." : "") + std::to_string(ports[i]);
+    // Appended piece by piece: GCC 12 warns falsely of overlaps for "a" + to_string(b).
+    std::string place = std::to_string(libusb_get_bus_number(device));
+    place += '-';
+    for (int i = 0; i < n; ++i) {
+        if (i != 0)
+            place += '.';
+        place += std::to_string(ports[i]);
+    }
     return place;
 }
 

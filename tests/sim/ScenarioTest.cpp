@@ -211,6 +211,43 @@ struct BadCase {
     std::string message;
 };
 
+TEST(ScenarioText, ReceiverLinesFillTheReceiverScript)
+{
+    const ReceiverScript healthy = ParseScenario("").receiver;
+    EXPECT_FALSE(healthy.absent);
+    EXPECT_TRUE(healthy.serialNumbers.empty());
+    EXPECT_EQ(healthy.messages, 3);
+
+    const ReceiverScript r = ParseScenario("receiver serial 11 configured 12\n"
+                                           "receiver stale 2\n"
+                                           "receiver probe-reply 0x04\n"
+                                           "receiver error start/2 5\n"
+                                           "receiver error 0x69 9\n"
+                                           "receiver messages 5\n"
+                                           "receiver faulty 12 message 2 series 1\n"
+                                           "receiver faulty 14\n"
+                                           "receiver attenuation lost\n"
+                                           "receiver event 0x40 after 15s\n"
+                                           "receiver event 23 series 2\n"
+                                           "receiver busy 3s\n"
+                                           "receiver line-busy never\n"
+                                           "RECEIVER silent\n")
+                                 .receiver;
+    EXPECT_EQ(r.serialNumbers, (std::vector<std::optional<std::uint32_t>>{11, std::nullopt, 12}));
+    EXPECT_EQ(r.stalePackets, 2);
+    EXPECT_EQ(r.probeReply, 0x04);
+    EXPECT_EQ(r.errorReplies, (std::vector<ReceiverScript::ErrorReply>{{0x25, 5, 2}, {0x69, 9, 0}}));
+    EXPECT_EQ(r.messages, 5);
+    EXPECT_EQ(r.faultyMessages, (std::vector<ReceiverScript::FaultyMessage>{{12, 2, 1}, {14, 0, 0}}));
+    EXPECT_TRUE(r.attenuatedLost);
+    EXPECT_EQ(r.events, (std::vector<ReceiverScript::Event>{{0x40, 0, 15'000}, {23, 2, 0}}));
+    EXPECT_EQ(r.busyAfterSeriesMs, 3'000);
+    EXPECT_EQ(r.lineHeldMs, kReceiverForever);
+    EXPECT_TRUE(r.silent);
+    EXPECT_TRUE(ParseScenario("receiver absent").receiver.absent);
+    EXPECT_EQ(ParseScenario("receiver attenuation 14").receiver.attenuatedStatus, 14);
+}
+
 TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
