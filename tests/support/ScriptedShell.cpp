@@ -7,6 +7,25 @@ void ScriptedShell::ShowAbort()
     abortTitle = abortCaption;
     if (station_)
         station_->SFAbortShow();
+    scenarioOperator_.ProgressShown(Now());
+}
+
+void ScriptedShell::Press(ProgressPress press)
+{
+    switch (press) {
+    case ProgressPress::Ok:
+        station_->BtOKClick();
+        break;
+    case ProgressPress::Cancel:
+        station_->BtCancelClick();
+        break;
+    case ProgressPress::Close:
+        station_->SFAbortClose();
+        abortVisible = false;
+        break;
+    case ProgressPress::None:
+        break;
+    }
 }
 
 void ScriptedShell::HideAbort()
@@ -20,13 +39,20 @@ int ScriptedShell::ShowAbortModal()
     abortModal_ = true;
     ShowAbort();
     int result = mrNone;
-    // A modal run lasts until the operator answers; an empty plan means OK if it can be
-    // pressed, else "Прервать".
+    // A modal run lasts until the operator answers; when the plan is used up, the
+    // scenario's operator answers.
     while (result == mrNone) {
-        AbortAnswer answer = abortAnswers.empty() ? (abortOkEnabled ? AbortAnswer::Ok : AbortAnswer::Cancel)
-                                                  : abortAnswers.front();
-        if (!abortAnswers.empty())
-            abortAnswers.pop_front();
+        if (abortAnswers.empty()) {
+            const OperatorAnswer answer = scenarioOperator_.ProgressModal();
+            if (station_)
+                station_->Devices().clock.Sleep(static_cast<std::uint32_t>(answer.afterMs));
+            const ProgressPress press = VirtualOperator::PressModal(answer.kind, abortOkEnabled);
+            Press(press);
+            result = press == ProgressPress::Ok ? mrOk : mrCancel;
+            break;
+        }
+        const AbortAnswer answer = abortAnswers.front();
+        abortAnswers.pop_front();
         switch (answer) {
         case AbortAnswer::Wait:
             break;
@@ -56,7 +82,7 @@ int ScriptedShell::ShowMetodModal()
     if (station_)
         station_->SFMetodShow();
     if (metodAnswers.empty())
-        return mrOk;
+        return scenarioOperator_.Instruction();
     const int answer = metodAnswers.front();
     metodAnswers.pop_front();
     return answer;
@@ -71,14 +97,18 @@ int ScriptedShell::MessageBox(const std::string& text, const std::string& captio
         messageAnswers.pop_front();
         return answer;
     }
-    return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? mrYes : mrOk;
+    return scenarioOperator_.Message(buttons);
 }
 
 void ScriptedShell::ProcessMessages()
 {
     ++pumps;
-    if (!abortVisible || abortAnswers.empty() || !station_)
+    if (!abortVisible || !station_)
         return;
+    if (abortAnswers.empty()) {
+        Press(VirtualOperator::PressModeless(scenarioOperator_.ProgressDue(Now()), abortOkEnabled));
+        return;
+    }
     const AbortAnswer answer = abortAnswers.front();
     abortAnswers.pop_front();
     switch (answer) {
