@@ -10,6 +10,21 @@ void ScriptedShell::ShowAbort()
     scenarioOperator_.ProgressShown(Now());
 }
 
+OperatorAnswer::Kind ScriptedShell::KindOf(AbortAnswer answer)
+{
+    switch (answer) {
+    case AbortAnswer::Ok:
+        return OperatorAnswer::Kind::Ok;
+    case AbortAnswer::Cancel:
+        return OperatorAnswer::Kind::Cancel;
+    case AbortAnswer::Close:
+        return OperatorAnswer::Kind::Close;
+    case AbortAnswer::Wait:
+        break;
+    }
+    return OperatorAnswer::Kind::Wait;
+}
+
 void ScriptedShell::Press(ProgressPress press)
 {
     switch (press) {
@@ -51,26 +66,13 @@ int ScriptedShell::ShowAbortModal()
             result = press == ProgressPress::Ok ? mrOk : mrCancel;
             break;
         }
-        const AbortAnswer answer = abortAnswers.front();
+        // A planned answer that presses nothing (waiting, a disabled OK) leaves the
+        // dialog up for the next one.
+        const ProgressPress press = VirtualOperator::PressModeless(KindOf(abortAnswers.front()), abortOkEnabled);
         abortAnswers.pop_front();
-        switch (answer) {
-        case AbortAnswer::Wait:
-            break;
-        case AbortAnswer::Ok:
-            if (abortOkEnabled) {
-                station_->BtOKClick();
-                result = mrOk;
-            }
-            break;
-        case AbortAnswer::Cancel:
-            station_->BtCancelClick();
-            result = mrCancel;
-            break;
-        case AbortAnswer::Close:
-            station_->SFAbortClose();
-            result = mrCancel;
-            break;
-        }
+        Press(press);
+        if (press != ProgressPress::None)
+            result = press == ProgressPress::Ok ? mrOk : mrCancel;
     }
     abortModal_ = false;
     abortVisible = false;
@@ -111,22 +113,7 @@ void ScriptedShell::ProcessMessages()
     }
     const AbortAnswer answer = abortAnswers.front();
     abortAnswers.pop_front();
-    switch (answer) {
-    case AbortAnswer::Wait:
-        break;
-    case AbortAnswer::Ok:
-        // A disabled OK cannot be pressed, not even with Enter.
-        if (abortOkEnabled)
-            station_->BtOKClick();
-        break;
-    case AbortAnswer::Cancel:
-        station_->BtCancelClick();
-        break;
-    case AbortAnswer::Close:
-        station_->SFAbortClose();
-        abortVisible = false;
-        break;
-    }
+    Press(VirtualOperator::PressModeless(KindOf(answer), abortOkEnabled));
 }
 
 void ScriptedShell::ShowSetupModal()

@@ -101,6 +101,7 @@ private:
     static std::size_t Index(TResultLabel label) { return static_cast<std::size_t>(label); }
     static std::size_t Index(TActionId action) { return static_cast<std::size_t>(action); }
 
+    static OperatorAnswer::Kind KindOf(AbortAnswer answer);
     void Press(ProgressPress press);
     std::int64_t Now() const { return station_ ? station_->Devices().clock.NowNs() : 0; }
 
