@@ -1,6 +1,7 @@
 #include "ActionTable.h"
 
 #include "firmware/FirmwareLoads.h"
+#include "procedures/CheckAll.h"
 #include "procedures/GeneralTest.h"
 #include "station/StationActions.h"
 
@@ -26,7 +27,7 @@ const std::array<ActionInfo, kActionCount> kActionList{{
     {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", nullptr},
     {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", nullptr},
     {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", nullptr},
-    {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", nullptr},
+    {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", ActTAllExecute},
     {ActPN420, "ActPN420", "Загрузка PN420", "", 0, {}, "", ActPN420Execute},
     {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", nullptr},
     {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", nullptr},

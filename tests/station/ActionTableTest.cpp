@@ -12,7 +12,7 @@ namespace {
 const std::set<TActionId> kNotBuiltYet = {
     TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
     TActionId::ActTTrinket, TActionId::ActLineMsg,  TActionId::ActTLine,       TActionId::ActTSensor,
-    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActTAll,        TActionId::ActRXPNet,
+    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActRXPNet,
     TActionId::ActLineAdjust, TActionId::ActTRPNet,
 };
 
