@@ -317,6 +317,48 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
     }
 }
 
+// A quoted word carries only well-formed UTF-8: each byte that does not begin a whole,
+// shortest-form sequence of a Unicode scalar value shows as one '?', so the message stays
+// readable text wherever it goes (log file, message box).
+TEST(ScenarioText, QuotedWordsReplaceEveryMalformedUtf8Sequence)
+{
+    const std::string p = "Ошибка в сценарии, строка 1: неизвестное слово ";
+    const std::string tail = "; строка начинается с unit, fault, operator, programmer, eeprom или lock";
+    const struct {
+        const char* what;
+        std::string word;
+        std::string quoted;
+    } cases[] = {
+        {"two-byte letter", "\xD0\xB6", "ж"},
+        {"three-byte sign", "\xE2\x82\xAC", "€"},
+        {"four-byte sign", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"highest scalar value", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"lone continuation byte", "\x80z", "?z"},
+        {"overlong NUL", "\xC0\x80", "??"},
+        {"overlong slash", "\xC1\xAF", "??"},
+        {"overlong three-byte", "\xE0\x80\xAF", "???"},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", "????"},
+        {"high surrogate", "\xED\xA0\x80", "???"},
+        {"low surrogate", "\xED\xBF\xBF", "???"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"lead byte F5", "\xF5\x80\x80\x80", "????"},
+        {"lead byte F7", "\xF7\xBF\xBF\xBF", "????"},
+        {"lead byte F8", "\xF8\x88\x80\x80\x80", "?????"},
+        {"lead byte FF", "\xFFz", "?z"},
+        {"cut-off sequence", "\xE2\x82z", "??z"},
+        {"sequence cut by the end", "a\xF0\x9F\x98", "a???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ParseScenario(c.word);
+            ADD_FAILURE() << "accepted";
+        } catch (const StationError& e) {
+            EXPECT_EQ(e.what(), p + "\"" + c.quoted + "\"" + tail);
+        }
+    }
+}
+
 // Bad input of any shape is refused with the scenario's message, never anything worse.
 TEST(ScenarioText, ArbitraryInputIsParsedOrRefusedWithALineNumber)
 {
