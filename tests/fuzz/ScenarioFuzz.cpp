@@ -2,8 +2,8 @@
 // message is text the log file and a message box can show (well-formed UTF-8).
 // What a scenario says stays inside the ranges its format documents.
 #include "platform/StationError.h"
-#include "sim/Scenario.h"
-#include "sim/UnitVocabulary.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/unit/UnitVocabulary.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>

@@ -9,9 +9,9 @@
 // anything else with 0xFF, and after a pause longer than its resync gap it takes a
 // whole exchange of the station's, whatever came before.
 #include "platform/StationError.h"
-#include "sim/Scenario.h"
-#include "sim/SimulatedUnit.h"
-#include "sim/VirtualClock.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/unit/VirtualUnit.h"
+#include "sim/clock/VirtualClock.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cstdint>
@@ -40,7 +40,7 @@ std::uint8_t Symbol(unsigned pair)
 }
 
 // One exchange as the station makes it, everything answered at the first try.
-void CheckWholeExchange(VirtualClock& clock, SimulatedUnit& unit, std::uint16_t command)
+void CheckWholeExchange(VirtualClock& clock, VirtualUnit& unit, std::uint16_t command)
 {
     const auto relay = [&](std::uint8_t byte) {
         clock.AdvanceNs(2'000'000);  // a relay takes a few milliseconds
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool healthy = scenario.unit.faults.empty();
 
     VirtualClock clock;
-    SimulatedUnit unit(clock, scenario.unit);
+    VirtualUnit unit(clock, scenario.unit);
     std::uint64_t sent = 0;
     std::uint64_t stray = 0;
     for (; at + 1 < size; at += 2) {
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     FUZZ_CHECK(unit.Count().strayBytes == stray);
 
-    clock.AdvanceNs(SimulatedUnit::kResyncGapNs + 1);
+    clock.AdvanceNs(VirtualUnit::kResyncGapNs + 1);
     CheckWholeExchange(clock, unit, 0x3D00);
     return 0;
 }

@@ -13,11 +13,11 @@
 #include "core/StationState.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
-#include "sim/McuFromChipTable.h"
-#include "sim/SimSerialPort.h"
-#include "sim/SimulatedMcu.h"
-#include "sim/SimulatedProgrammer.h"
-#include "sim/VirtualClock.h"
+#include "sim/programmer/McuFromChipTable.h"
+#include "sim/link/VirtualSerialPort.h"
+#include "sim/programmer/VirtualMcu.h"
+#include "sim/programmer/VirtualProgrammer.h"
+#include "sim/clock/VirtualClock.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/ScriptedSpiTarget.h"
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool abort = (data[2] & 2) != 0;
 
     VirtualClock clock;
-    SimulatedMcu mcu(Chip());
+    VirtualMcu mcu(Chip());
     ScriptedSpiTarget unit;
     unit.replies.assign(data + 3, data + size);
-    SimulatedProgrammer programmer(mcu, &unit);
-    SimSerialPortFactory ports(clock);
+    VirtualProgrammer programmer(mcu, &unit);
+    VirtualSerialPortFactory ports(clock);
     ports.Attach("COM1", programmer);
     TAVRLoader loader(ports, clock);
     ScriptedShell shell;
