@@ -7,6 +7,7 @@
 #include "programmer/IntelHex.h"
 #include "sim/DemoFirmware.h"
 #include "sim/VirtualStation.h"
+#include "tests/support/FifoGuard.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,6 +248,25 @@ TEST_F(LoadFixture, MissingTestFirmwareFileStopsAfterTheEepromWasRead)
     EXPECT_EQ(Configuration()[1], 0xE7);  // as before: no fuse write yet
     EXPECT_EQ(sim->mcu.Flash()[0], 0xFF);  // erased, not written
     ExpectLeftUsable();
+}
+
+TEST_F(LoadFixture, FifoOrDeviceAsFirmwareFileStopsTheLoadAtOnceAtItsStep)
+{
+    const std::string fifo = (folder / "probe.hex").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        shell = ScriptedShell{};
+        Build("eeprom erased");
+        shell.settings.FESetupProbe20 = path;
+        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] { station->Execute(TActionId::ActProbe20); }));
+        EXPECT_EQ(shell.log, (Lines{kSaving, "Невозможно сохранить параметры", kLoadingTest}));
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].text, "Не удается открыть файл \"" + path +
+                                              "\". Указанный путь ведет к устройству или каналу, а не к файлу.");
+        EXPECT_EQ(sim->mcu.PageWrites(), 0u);
+        ExpectLeftUsable();
+    }
 }
 
 TEST_F(LoadFixture, BadHexRecordStopsBeforeTheFlashIsTouched)
