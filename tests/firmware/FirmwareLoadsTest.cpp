@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <set>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -354,6 +357,56 @@ TEST(EepromBackupFile, IsWrittenWholeUnderItsTimeStamp)
         ++count;
     }
     EXPECT_EQ(count, 2u);
+    fs::remove_all(folder);
+}
+
+TEST(EepromBackupFile, ConcurrentSavesInOneSecondAreAllKeptWhole)
+{
+    // Two stations on one data folder read units in the same second: every read must
+    // land in a file of its own, whole, and no temporary file may stay behind.
+    const fs::path folder = fs::path(::testing::TempDir()) / "backup-concurrent";
+    fs::remove_all(folder);
+    constexpr int kSaves = 24;
+    std::latch start(kSaves);
+    std::vector<std::string> errors(kSaves);
+    std::vector<std::thread> stations;
+    for (int i = 0; i < kSaves; ++i) {
+        stations.emplace_back([&, i] {
+            EepromImage image{};
+            image.fill(static_cast<std::uint8_t>(i));
+            EepromBackup backup(folder.string(), [] { return std::string("20261215-142307"); });
+            start.arrive_and_wait();
+            try {
+                backup.Save(image);
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    }
+    for (std::thread& t : stations)
+        t.join();
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "");
+
+    std::set<std::string> names;
+    std::set<int> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+        std::ifstream in(entry.path());
+        Lines lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        EepromImage read{};
+        ASSERT_EQ(HexToBin(lines, read, static_cast<int>(read.size())), 512) << entry.path();
+        EXPECT_TRUE(std::all_of(read.begin(), read.end(), [&](std::uint8_t b) { return b == read[0]; }))
+            << entry.path();
+        kept.insert(read[0]);
+    }
+    std::set<std::string> expected = {"eeprom-20261215-142307.hex"};
+    for (int n = 2; n <= kSaves; ++n)
+        expected.insert("eeprom-20261215-142307-" + std::to_string(n) + ".hex");
+    EXPECT_EQ(names, expected);  // no temporary file left either
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(kSaves));
     fs::remove_all(folder);
 }
 
