@@ -5,6 +5,7 @@
 #include "firmware/SettingsBlock.h"
 #include "firmware/TextFile.h"
 #include "platform/StationError.h"
+#include "platform/SystemError.h"
 #include "programmer/AVRLoader.h"
 
 #include <algorithm>
@@ -46,8 +47,8 @@ void BackUp(StationContext& ctx, const EepromImage& image)
         return;
     try {
         EepromBackup(ctx.files.eepromBackupFolder).Save(image);
-    } catch (const StationError& e) {
-        ctx.shell.LogLine(std::string("Копия параметров УОО не сохранена: ") + e.what());
+    } catch (const std::exception& e) {
+        ctx.shell.LogLine("Копия параметров УОО не сохранена: " + OperatorText(e));
     }
 }
 

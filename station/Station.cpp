@@ -2,6 +2,7 @@
 
 #include "core/ShellOps.h"
 #include "firmware/FirmwareLoads.h"
+#include "platform/SystemError.h"
 #include "station/ActionTable.h"
 #include "station/StationActions.h"
 
@@ -141,7 +142,7 @@ void Station::Execute(TActionId action)
         handler(context_);
     } catch (const std::exception& e) {
         running_ = false;
-        ShowException(e.what());
+        ShowException(OperatorText(e));
         // Whatever the handler left behind, the operator must be able to go on.
         state_.FPumpMessages = false;
         shell_.HideAbort();
