@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Kind = OperatorAnswer::Kind;
@@ -413,13 +416,21 @@ TEST_F(ScenarioFile, IsReadWhole)
 
 TEST_F(ScenarioFile, ProblemsWithTheFileItselfAreNamed)
 {
+    const std::string NotARegularFile = "Указанный путь ведет к устройству или каналу, а не к файлу.";
     const std::string missing = ::testing::TempDir() + "no-such-dir/scenario.txt";
     const std::string big = Write("scenario-big.txt", std::string((1 << 20) + 1, '#'));
     const std::string bad = Write("scenario-bad.txt", "# fine\nunit 3D00\n");
+    const std::string fifo = ::testing::TempDir() + "scenario-fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const BadCase cases[] = {
         {missing, "Не удалось открыть файл сценария \"" + missing + "\": " + SystemErrorText(ENOENT)},
-        {::testing::TempDir(), "Не удалось открыть файл сценария \"" + ::testing::TempDir() + "\": это папка"},
-        {big, "Файл сценария \"" + big + "\" слишком велик: больше 1 МБ"},
+        {::testing::TempDir(), "Не удалось открыть файл сценария \"" + ::testing::TempDir() + "\": " +
+                                   SystemErrorText(EISDIR)},
+        {big, "Не удалось открыть файл сценария \"" + big + "\": Размер файла превышает 1 МБ."},
+        // A FIFO or a device is refused at once instead of hanging the start.
+        {fifo, "Не удалось открыть файл сценария \"" + fifo + "\": " + NotARegularFile},
+        {"/dev/zero", "Не удалось открыть файл сценария \"/dev/zero\": " + NotARegularFile},
         {bad, "Ошибка в сценарии, строка 2: для команды 3D00 не указано ни одного свойства: result, time, reply или keep-flag"},
     };
     for (const BadCase& c : cases) {
