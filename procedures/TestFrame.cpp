@@ -16,35 +16,17 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
+void WriteVerdict(StationContext& ctx, const TestFrameSpec& frame, bool passed)
 {
-    const std::uint32_t code = frame.startCommand >> 8;
-    const bool running = (reply & kUooRunning) != 0;
-    const bool echoed = (reply & 0xFF) == code;
-    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
-    if (frame.acceptStyle == AcceptStyle::Raising) {
-        if (!running)
-            RaiseWrongReply();
-        if (!echoed)
-            RaiseWrongReply();
-        if (!extra)
-            RaiseWrongReply();
+    if (!frame.label)
+        return;
+    if (passed) {
+        ctx.shell.SetResultText(*frame.label, "Верно");
+    } else {
+        ctx.shell.SetResultText(*frame.label, "Ошибка");
+        ++ctx.state.FErrorCount;
     }
-    return running && echoed && extra;
 }
-
-bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
-{
-    if (frame.judgeDone)
-        return frame.judgeDone(ctx, status);
-    const std::uint32_t result = status & 0xFF;
-    ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : frame.successText);
-    return result == 0;
-}
-
-}  // namespace
-
-namespace {
 
 // Runs the frame's cleanup when the frame is left, whichever way: also when an error of
 // another class passes on to the caller, so no stand output stays switched on. A cleanup
@@ -65,82 +47,131 @@ private:
     const TestFrameSpec& frame_;
 };
 
-// Everything from the banner to the verdict, under the frame's error handler.
-bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
-{
-    Shell& shell = ctx.shell;
-    StationState& state = ctx.state;
-    bool passed = false;
-    try {
-        shell.LogLine(TestBanner(frame.name));
-        shell.SetResultText(frame.label, "");
-
-        ctx.uoo.UooAbort(true);
-        if (frame.prepare)
-            frame.prepare(ctx);
-        const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
-
-        if (StartAccepted(frame, reply)) {
-            state.FPumpMessages = true;
-            state.FAbortRequested = 0;
-            shell.SetAbortInfo(frame.dialogText);
-            shell.SetAbortCaption(frame.dialogCaption);
-            shell.ShowAbort();
-
-            if (frame.pumpAfterShow && state.FPumpMessages)
-                shell.ProcessMessages();
-            EnableAllActions(shell, false);
-
-            if (frame.settleWaitMs != 0)
-                ctx.clock.Sleep(frame.settleWaitMs);
-
-            for (;;) {
-                const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
-                // The unit's report of the end wins over an answer given meanwhile.
-                if (status & kUooDone) {
-                    passed = JudgeDone(ctx, frame, status);
-                    break;
-                }
-                if (state.FAbortRequested != 0) {
-                    ctx.uoo.UooAbort(false);
-                    passed = state.FAbortRequested == 1;
-                    break;
-                }
-                if (frame.pollPauseMs != 0)
-                    ctx.clock.Sleep(frame.pollPauseMs);
-            }
-            shell.HideAbort();
-        }
-        state.FPumpMessages = false;
-
-        if (passed) {
-            shell.SetResultText(frame.label, "Верно");
-        } else {
-            shell.SetResultText(frame.label, "Ошибка");
-            ++state.FErrorCount;
-        }
-    } catch (const StationError& e) {
-        shell.HideAbort();
-        state.FPumpMessages = false;
-        shell.SetResultText(frame.label, "Ошибка");
-        ++state.FErrorCount;
-        passed = false;
-        shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
-    }
-    return passed;
-}
-
 }  // namespace
 
-bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
+void FrameBegin(StationContext& ctx, const TestFrameSpec& frame)
 {
     ctx.shell.SetAbortOkEnabled(frame.okEnabled);
     ctx.state.FAbortRequested = 0;
+}
 
+bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::function<bool()>& body)
+{
+    try {
+        const bool passed = body();
+        WriteVerdict(ctx, frame, passed);
+        return passed;
+    } catch (const StationError& e) {
+        ctx.shell.HideAbort();
+        ctx.state.FPumpMessages = false;
+        WriteVerdict(ctx, frame, false);
+        ctx.shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
+        return false;
+    }
+}
+
+void FramePrologue(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.shell.LogLine(TestBanner(frame.name));
+    if (frame.label)
+        ctx.shell.SetResultText(*frame.label, "");
+    ctx.uoo.UooAbort(true);
+}
+
+bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply)
+{
+    const std::uint32_t code = frame.startCommand >> 8;
+    const bool running = (reply & kUooRunning) != 0;
+    const bool echoed = (reply & 0xFF) == code;
+    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
+    if (frame.acceptStyle == AcceptStyle::Raising) {
+        if (!running)
+            RaiseWrongReply();
+        if (!echoed)
+            RaiseWrongReply();
+        if (!extra)
+            RaiseWrongReply();
+    }
+    return running && echoed && extra;
+}
+
+bool FrameStart(StationContext& ctx, const TestFrameSpec& frame)
+{
+    return FrameAccepts(frame, ctx.uoo.UooCommand(frame.startCommand, false));
+}
+
+void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.state.FPumpMessages = true;
+    ctx.state.FAbortRequested = 0;
+    ctx.shell.SetAbortInfo(frame.dialogText);
+    ctx.shell.SetAbortCaption(frame.dialogCaption);
+    ctx.shell.ShowAbort();
+}
+
+bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
+{
+    if (frame.judgeDone)
+        return frame.judgeDone(ctx, status);
+    const std::uint32_t result = status & 0xFF;
+    if (result != 0)
+        ctx.shell.LogLine(UooChannel::UooErrorText(result));
+    else if (!frame.successText.empty())
+        ctx.shell.LogLine(frame.successText);
+    return result == 0;
+}
+
+bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.uoo.UooAbort(false);
+    return frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
+}
+
+bool FramePoll(StationContext& ctx, const TestFrameSpec& frame)
+{
+    for (;;) {
+        const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
+        // The unit's report of the end wins over an answer given meanwhile.
+        if (status & kUooDone)
+            return FrameJudgeDone(ctx, frame, status);
+        if (ctx.state.FAbortRequested != 0)
+            return FrameAnswer(ctx, frame);
+        if (frame.pollPauseMs != 0)
+            ctx.clock.Sleep(frame.pollPauseMs);
+    }
+}
+
+void FrameHideDialog(StationContext& ctx, bool keepPumping)
+{
+    ctx.shell.HideAbort();
+    if (!keepPumping)
+        ctx.state.FPumpMessages = false;
+}
+
+bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
+{
+    FrameBegin(ctx, frame);
     bool passed = false;
     {
         CleanupOnExit cleanup(ctx, frame);
-        passed = RunGuarded(ctx, frame);
+        passed = FrameGuarded(ctx, frame, [&] {
+            FramePrologue(ctx, frame);
+            if (frame.prepare)
+                frame.prepare(ctx);
+            bool ok = false;
+            if (FrameStart(ctx, frame)) {
+                FrameShowDialog(ctx, frame);
+                if (frame.pumpAfterShow && ctx.state.FPumpMessages)
+                    ctx.shell.ProcessMessages();
+                EnableAllActions(ctx.shell, false);
+                if (frame.settleWaitMs != 0)
+                    ctx.clock.Sleep(frame.settleWaitMs);
+                ok = frame.watch ? frame.watch(ctx, frame) : FramePoll(ctx, frame);
+                ctx.shell.HideAbort();
+            }
+            ctx.state.FPumpMessages = false;
+            return ok;
+        });
     }
     EnableAllActions(ctx.shell, true);
     return passed;

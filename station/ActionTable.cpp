@@ -3,6 +3,14 @@
 #include "firmware/FirmwareLoads.h"
 #include "procedures/CheckAll.h"
 #include "procedures/GeneralTest.h"
+#include "procedures/IndicationTest.h"
+#include "procedures/KeyboardTest.h"
+#include "procedures/LineAdjust.h"
+#include "procedures/LineTest.h"
+#include "procedures/RelayTest.h"
+#include "procedures/SensorTest.h"
+#include "procedures/SoundTest.h"
+#include "procedures/TrinketTest.h"
 #include "station/StationActions.h"
 
 namespace {
@@ -18,19 +26,19 @@ const std::array<ActionInfo, kActionCount> kActionList{{
     {ActProbe20, "ActProbe20", "Загрузка Probe20", "", 0, {}, "", ActProbe20Execute},
     {ActTPower, "ActTPower", "Источник питания", "", 1, STPower, "STPower", nullptr},
     {ActTGeneric, "ActTGeneric", "Общий тест", "", 1, STGeneric, "STGeneric", ActTGenericExecute},
-    {ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1, STKeyboard, "STKeyboard", nullptr},
-    {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", nullptr},
-    {ActTSound, "ActTSound", "Звук", "", 1, STSound, "STSound", nullptr},
-    {ActTTrinket, "ActTTrinket", "Брелок", "", 1, STTrinket, "STTrinket", nullptr},
+    {ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1, STKeyboard, "STKeyboard", ActTKeyboardExecute},
+    {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", ActTIndicationExecute},
+    {ActTSound, "ActTSound", "Звук", "", 1, STSound, "STSound", ActTSoundExecute},
+    {ActTTrinket, "ActTTrinket", "Брелок", "", 1, STTrinket, "STTrinket", ActTTrinketExecute},
     {ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1, STLineMsg, "STLineMsg", nullptr},
-    {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", nullptr},
-    {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", nullptr},
-    {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", nullptr},
+    {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", ActTLineExecute},
+    {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", ActTSensorExecute},
+    {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", ActTRelayExecute},
     {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", nullptr},
     {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", ActTAllExecute},
     {ActPN420, "ActPN420", "Загрузка PN420", "", 0, {}, "", ActPN420Execute},
     {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", nullptr},
-    {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", nullptr},
+    {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", ActLineAdjustExecute},
     {ActSetup, "ActSetup", "Параметры...", "", 0, {}, "", ActSetupExecute},
     {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", nullptr},
 }};

@@ -4,6 +4,7 @@
 // An empty scenario is a healthy unit and an operator who confirms.
 #include "sim/operator/OperatorScript.h"
 #include "sim/programmer/ChipScript.h"
+#include "sim/stand/StandScript.h"
 #include "sim/unit/UnitScript.h"
 
 #include <string>
@@ -13,6 +14,7 @@ struct Scenario {
     UnitScript unit;
     ChipScript chip;
     OperatorScript operatorScript;
+    StandScript stand;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.
     bool realProgrammer = false;

@@ -2,6 +2,7 @@
 
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
+#include "sim/stand/StandStatements.h"
 #include "sim/unit/UnitStatements.h"
 
 #include <string>
@@ -15,10 +16,10 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
+    {"stand", ReadStandStatement},
     // Reserved until their devices arrive.
     {"receiver", nullptr},
     {"network", nullptr},
-    {"stand", nullptr},
 };
 
 // "unit, fault, ... или lock": the words a line may begin with today.

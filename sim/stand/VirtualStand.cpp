@@ -6,7 +6,7 @@ std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
     if (port == base_)
         value = data_;
     else if (port == base_ + 1)
-        value = status_;
+        value = StatusNow();
     else if (port == base_ + 2)
         value = control_;
     accesses_.Add({false, port, value});
@@ -20,4 +20,13 @@ void VirtualStand::SetPortByte(std::uint16_t port, std::uint8_t value)
         data_ = value;
     else if (port == base_ + 2)
         control_ = value;
+}
+
+std::uint8_t VirtualStand::StatusNow()
+{
+    if (!unit_)
+        return status_;
+    SetInd(unit_->Ind());
+    SetPhoneRelay(unit_->PhoneRelay());
+    return status_;
 }

@@ -9,13 +9,19 @@
 #include <filesystem>
 #include <string>
 
-VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit)
+VirtualStation::VirtualStation(const Scenario& scenario)
+    : unit(clock, scenario.unit), unitOnStand(unit, stand, clock, scenario.stand)
 {
     // Left running, the station polls the unit and the stand for hours: the devices'
     // records stay off unless a test switches them on.
     stand.SetRecording(false);
     unit.SetKeepLog(false);
     programmer.SetKeepLog(false);
+    // The programmer sits behind a USB serial adapter, as on most stations today: an
+    // opening costs about a millisecond, and every reply waits for the next USB frame.
+    // An exchange with the unit then takes about 74 ms at 19200 bit/s and 46 ms at
+    // 115200 (docs/decisions.md).
+    ports.SetAdapterDelays(kAdapterOpeningNs, kAdapterTurnaroundNs);
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);

@@ -18,6 +18,7 @@
 #include "sim/programmer/VirtualProgrammer.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
+#include "sim/station/UnitOnStand.h"
 #include "sim/station/VirtualBeeper.h"
 #include "sim/unit/VirtualUnit.h"
 
@@ -39,12 +40,18 @@ public:
     // simulator on a pseudo-terminal) while the rest stays simulated.
     void UseSerialPorts(SerialPortFactory& ports) { serialPorts = &ports; }
 
+    // What the USB serial adapter in front of the programmer adds (see the constructor).
+    static constexpr std::int64_t kAdapterOpeningNs = 1'000'000;
+    static constexpr std::int64_t kAdapterTurnaroundNs = 1'000'000;
+
     VirtualClock clock;
     VirtualStand stand;
     VirtualBeeper beeper{clock};
     VirtualMcu mcu{DescribeChip(ctMEGA16)};
     VirtualUnit unit;
     VirtualProgrammer programmer{mcu, &unit};
+    // The unit senses the stand's outputs and drives its inputs, as the scenario says.
+    UnitOnStand unitOnStand;
     VirtualSerialPortFactory ports{clock};
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.

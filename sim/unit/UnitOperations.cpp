@@ -1,5 +1,6 @@
 #include "UnitOperations.h"
 
+#include "sim/unit/UnitMeasurements.h"
 #include "sim/unit/UnitVocabulary.h"
 
 #include <utility>
@@ -53,7 +54,9 @@ void UnitOperations::EndIfDue()
 {
     if (!running_ || running_->endNs == kUnitNeverEnds || clock_.NowNs() < running_->endNs)
         return;
-    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | running_->result |
+    // The unit measures what its pins show as its operation ends.
+    const std::uint8_t result = pins_ ? MeasuredResult(running_->word, running_->result, *pins_) : running_->result;
+    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result |
                                              (running_->keepPowerFlag ? kUnitPowerFlag : 0));
     running_.reset();
 }
@@ -78,7 +81,7 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     // A new start replaces an operation still running, as the firmware's main loop does.
     const std::int64_t ms = b.durationMs < 0 ? 0 : b.durationMs > kLongestMs ? kLongestMs : b.durationMs;
     const std::int64_t endNs = b.durationMs == kUnitNeverEnds ? kUnitNeverEnds : clock_.NowNs() + ms * kNsPerMs;
-    running_ = Operation {word, b.result, endNs, b.keepPowerFlag};
+    running_ = Operation {word, b.result, endNs, b.keepPowerFlag, clock_.NowNs()};
     // The start is answered as running even when its time is 0: the end shows at the next poll.
     return static_cast<std::uint16_t>(kUnitRunning | Code(word) | (word == kUnitPowerTest ? kUnitPowerFlag : 0));
 }

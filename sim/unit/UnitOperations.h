@@ -3,6 +3,7 @@
 // arrived whole. It starts, stops and refuses operations, lets them end by themselves as
 // virtual time passes, and keeps the status word the station reads.
 #include "platform/Clock.h"
+#include "sim/unit/UnitPins.h"
 #include "sim/unit/UnitScript.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ public:
     std::uint16_t RunningCommand();
     // How many times the word has arrived so far.
     int Arrivals(std::uint16_t word) const;
+    // When the operation that runs now started; meaningless while none runs.
+    std::int64_t RunningSinceNs() const { return running_ ? running_->startNs : 0; }
+    // The stand as the unit's pins sense it; null: the scenario's results alone.
+    void SetPins(UnitPins* pins) { pins_ = pins; }
 
 private:
     struct Behaviour {
@@ -36,6 +41,7 @@ private:
         std::uint8_t result;
         std::int64_t endNs;  // kUnitNeverEnds: until aborted
         bool keepPowerFlag;
+        std::int64_t startNs;
     };
 
     Behaviour BehaviourOf(std::uint16_t word, int arrival) const;
@@ -46,4 +52,5 @@ private:
     std::map<std::uint16_t, int> arrivals_;
     std::optional<Operation> running_;
     std::uint16_t lastStatus_ = 0;  // status once nothing runs
+    UnitPins* pins_ = nullptr;
 };

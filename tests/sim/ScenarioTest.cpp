@@ -218,7 +218,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -301,13 +301,12 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
         {"Receiver silent", p + "1: слово \"receiver\" оставлено для следующих версий станции и пока не поддерживается"},
         {"network lose 3", p + "1: слово \"network\" оставлено для следующих версий станции и пока не поддерживается"},
-        {"stand ind stuck", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom или lock"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -326,7 +325,9 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 TEST(ScenarioText, QuotedWordsReplaceEveryMalformedUtf8Sequence)
 {
     const std::string p = "Ошибка в сценарии, строка 1: неизвестное слово ";
-    const std::string tail = "; строка начинается с unit, fault, operator, programmer, eeprom или lock";
+    // The list of the words a line may begin with follows the quoted word; it grows with
+    // the simulated devices and is checked elsewhere.
+    const std::string tail = "; строка начинается с unit, ";
     const struct {
         const char* what;
         std::string word;
@@ -357,7 +358,7 @@ TEST(ScenarioText, QuotedWordsReplaceEveryMalformedUtf8Sequence)
             ParseScenario(c.word);
             ADD_FAILURE() << "accepted";
         } catch (const StationError& e) {
-            EXPECT_EQ(e.what(), p + "\"" + c.quoted + "\"" + tail);
+            EXPECT_TRUE(std::string(e.what()).starts_with(p + "\"" + c.quoted + "\"" + tail)) << e.what();
         }
     }
 }

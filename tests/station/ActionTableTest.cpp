@@ -10,10 +10,8 @@ namespace {
 // Tests whose procedures are still to come. A procedure that lands takes its handler
 // into the table and leaves this list.
 const std::set<TActionId> kNotBuiltYet = {
-    TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
-    TActionId::ActTTrinket, TActionId::ActLineMsg,  TActionId::ActTLine,       TActionId::ActTSensor,
-    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActRXPNet,
-    TActionId::ActLineAdjust, TActionId::ActTRPNet,
+    TActionId::ActTPower, TActionId::ActLineMsg, TActionId::ActTNet,
+    TActionId::ActRXPNet, TActionId::ActTRPNet,
 };
 
 TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)
