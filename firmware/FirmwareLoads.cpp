@@ -46,7 +46,7 @@ void BackUp(StationContext& ctx, const EepromImage& image)
     if (ctx.files.eepromBackupFolder.empty())
         return;
     try {
-        EepromBackup(ctx.files.eepromBackupFolder).Save(image);
+        ctx.notes.eepromBackup = EepromBackup(ctx.files.eepromBackupFolder).Save(image);
     } catch (const std::exception& e) {
         ctx.shell.LogLine("Копия параметров УОО не сохранена: " + OperatorText(e));
     }
@@ -91,6 +91,7 @@ void ActProbe20Execute(StationContext& ctx)
 
     shell.LogLine("===Загружаю тестовую программу===========");
     const std::string file = FirmwareFile(shell.Settings().FESetupProbe20, ctx.files.fallbackProbe20);
+    ctx.notes.firmwareFile = file;
     const std::vector<std::string> lines = LoadTextLines(file);
     shell.LogLine(file);
 
@@ -125,6 +126,7 @@ void ActPN420Execute(StationContext& ctx)
 
     shell.LogLine("===Загружаю рабочую программу============");
     const std::string file = FirmwareFile(shell.Settings().FESetupPN420, ctx.files.fallbackPN420);
+    ctx.notes.firmwareFile = file;
     const std::vector<std::string> lines = LoadTextLines(file);
     shell.LogLine(file);
     loader.WriteFlash(lines);

@@ -3,18 +3,11 @@
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
 
-namespace {
-
-// A HEX file for a 16 KB chip is some 45 KB; anything this large is not one.
-constexpr std::size_t kMostBytes = 16 * 1024 * 1024;
-
-}  // namespace
-
 std::vector<std::string> LoadTextLines(const std::string& path)
 {
     std::string contents;
     try {
-        contents = ReadRegularFile(path, kMostBytes);
+        contents = ReadRegularFile(path, kLargestFirmwareFile);
     } catch (const StationError& e) {
         throw StationError("Не удается открыть файл \"" + path + "\". " + e.what());
     }

@@ -1,7 +1,11 @@
 #pragma once
 // A firmware file read as a list of text lines.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// A HEX file for a 16 KB chip is some 45 KB; anything this large is not one.
+inline constexpr std::size_t kLargestFirmwareFile = 16 * 1024 * 1024;
 
 // Lines split at CR LF, LF or CR. Raises StationError "Не удается открыть файл "…". …"
 // with the system's reason when the file cannot be read, when it is no regular file (a

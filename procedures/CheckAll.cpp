@@ -11,7 +11,7 @@ void ActTAllExecute(StationContext& ctx)
         // Each test unlocks the actions at its end, so the next one is enabled by now; an
         // action whose procedure the station lacks does nothing, as its button would.
         if (action.tag != 0 && action.handler && ctx.shell.ActionEnabled(action.id))
-            action.handler(ctx);
+            ctx.runner.RunAction(action);
         if (ctx.state.FErrorCount != 0 && !ctx.shell.Settings().CBCheckAll)
             break;
     }

@@ -17,30 +17,31 @@ namespace {
 
 using enum TActionId;
 using enum TResultLabel;
+using enum ActionKind;
 
 }  // namespace
 
 // Actions whose procedures are not built yet have no handler; their buttons do nothing.
 const std::array<ActionInfo, kActionCount> kActionList{{
     {ActExit, "ActExit", "Выход", "", 0, {}, "", ActExitExecute},
-    {ActProbe20, "ActProbe20", "Загрузка Probe20", "", 0, {}, "", ActProbe20Execute},
-    {ActTPower, "ActTPower", "Источник питания", "", 1, STPower, "STPower", nullptr},
-    {ActTGeneric, "ActTGeneric", "Общий тест", "", 1, STGeneric, "STGeneric", ActTGenericExecute},
-    {ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1, STKeyboard, "STKeyboard", ActTKeyboardExecute},
-    {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", ActTIndicationExecute},
-    {ActTSound, "ActTSound", "Звук", "", 1, STSound, "STSound", ActTSoundExecute},
-    {ActTTrinket, "ActTTrinket", "Брелок", "", 1, STTrinket, "STTrinket", ActTTrinketExecute},
-    {ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1, STLineMsg, "STLineMsg", nullptr},
-    {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", ActTLineExecute},
-    {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", ActTSensorExecute},
-    {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", ActTRelayExecute},
-    {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", nullptr},
-    {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", ActTAllExecute},
-    {ActPN420, "ActPN420", "Загрузка PN420", "", 0, {}, "", ActPN420Execute},
-    {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", nullptr},
-    {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", ActLineAdjustExecute},
+    {ActProbe20, "ActProbe20", "Загрузка Probe20", "", 0, {}, "", ActProbe20Execute, Load},
+    {ActTPower, "ActTPower", "Источник питания", "", 1, STPower, "STPower", nullptr, Test},
+    {ActTGeneric, "ActTGeneric", "Общий тест", "", 1, STGeneric, "STGeneric", ActTGenericExecute, Test},
+    {ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1, STKeyboard, "STKeyboard", ActTKeyboardExecute, Test},
+    {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", ActTIndicationExecute, Test},
+    {ActTSound, "ActTSound", "Звук", "", 1, STSound, "STSound", ActTSoundExecute, Test},
+    {ActTTrinket, "ActTTrinket", "Брелок", "", 1, STTrinket, "STTrinket", ActTTrinketExecute, Test},
+    {ActLineMsg, "ActLineMsg", "Передача сообщений", "", 1, STLineMsg, "STLineMsg", nullptr, Test},
+    {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", ActTLineExecute, Test},
+    {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", ActTSensorExecute, Test},
+    {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", ActTRelayExecute, Test},
+    {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", nullptr, Test},
+    {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", ActTAllExecute, Test},
+    {ActPN420, "ActPN420", "Загрузка PN420", "", 0, {}, "", ActPN420Execute, Load},
+    {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", nullptr, Adjustment},
+    {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", ActLineAdjustExecute, Adjustment},
     {ActSetup, "ActSetup", "Параметры...", "", 0, {}, "", ActSetupExecute},
-    {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", nullptr},
+    {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", nullptr, Adjustment},
 }};
 
 const ActionInfo& ActionInfoOf(TActionId id)

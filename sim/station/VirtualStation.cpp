@@ -25,7 +25,9 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);
+    // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
+    files.recordsFolder = StationDataFolder() + "/virtual-station";
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }

@@ -32,7 +32,7 @@ public:
 
     ~VirtualStation();
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files}; }
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &wallClock}; }
 
     // Puts another device on the programmer's SPI relay in place of the unit.
     void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
@@ -45,6 +45,7 @@ public:
     static constexpr std::int64_t kAdapterTurnaroundNs = 1'000'000;
 
     VirtualClock clock;
+    VirtualWallClock wallClock{clock};
     VirtualStand stand;
     VirtualBeeper beeper{clock};
     VirtualMcu mcu{DescribeChip(ctMEGA16)};
