@@ -234,6 +234,7 @@ void TFmMain::BuildMenu()
     QMenu* system = menuBar()->addMenu(QStringLiteral("Система"));
     system->setObjectName(QStringLiteral("MainMenuSystem"));
     system->addAction(Action(TActionId::ActSetup));
+    system->addAction(Action(TActionId::ActDeviceCheck));
     system->addSeparator();
     system->addAction(Action(TActionId::ActExit));
 }

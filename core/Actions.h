@@ -27,8 +27,9 @@ enum class TActionId {
     ActLineAdjust,
     ActSetup,
     ActTRPNet,
+    ActDeviceCheck,
 };
-inline constexpr std::size_t kActionCount = 19;
+inline constexpr std::size_t kActionCount = 20;
 
 // Result labels, in the order the results are cleared.
 enum class TResultLabel {

@@ -11,6 +11,7 @@
 #include "procedures/SensorTest.h"
 #include "procedures/SoundTest.h"
 #include "procedures/TrinketTest.h"
+#include "station/DeviceCheck.h"
 #include "station/StationActions.h"
 
 namespace {
@@ -42,6 +43,7 @@ const std::array<ActionInfo, kActionCount> kActionList{{
     {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", ActLineAdjustExecute, Adjustment},
     {ActSetup, "ActSetup", "Параметры...", "", 0, {}, "", ActSetupExecute},
     {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", nullptr, Adjustment},
+    {ActDeviceCheck, "ActDeviceCheck", "Проверка устройств", "", 0, {}, "", ActDeviceCheckExecute},
 }};
 
 const ActionInfo& ActionInfoOf(TActionId id)

@@ -143,17 +143,18 @@ TEST_F(WindowLayout, FontsAreTheDesignsInPixels)
     }
 }
 
-TEST_F(WindowLayout, MenuHoldsSettingsSeparatorAndExit)
+TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckSeparatorAndExit)
 {
     auto window = MakeWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text().toStdString(), "Система");
     const QList<QAction*> items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text().toStdString(), "Параметры...");
-    EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text().toStdString(), "Выход");
+    EXPECT_EQ(items[1]->text().toStdString(), "Проверка устройств");
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text().toStdString(), "Выход");
 }
 
 TEST_F(WindowLayout, DialogsCarryTheirControls)

@@ -116,7 +116,7 @@ TEST_F(DialogsTest, ActionListHasTheWindowsOrderCaptionsAndTags)
     EXPECT_EQ(captions,
               "Выход|Загрузка Probe20|Источник питания|Общий тест|Клавиатура|Индикация|Звук|Брелок|"
               "Передача сообщений|Телефонная линия|Шлейфы|Реле|Связь по сети питания|Проверить все|"
-              "Загрузка PN420|Прием|Передача в линию|Параметры...|Передача|");
+              "Загрузка PN420|Прием|Передача в линию|Параметры...|Передача|Проверка устройств|");
     EXPECT_EQ(tagged, 11);
     EXPECT_EQ(ActionInfoOf(TActionId::ActRXPNet).hint, "Прием по сети");
     EXPECT_EQ(ActionInfoOf(TActionId::ActTRPNet).hint, "Передача в сеть");
