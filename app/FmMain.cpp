@@ -75,6 +75,15 @@ QMessageBox::Icon ToQtIcon(TMsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// How far the rows of a group box go down from where the design puts them: the design
+// reserves 16 px for the caption; a style that needs more for its caption and frame
+// line gets the difference.
+int GroupRowsOffset(const QGroupBox* group)
+{
+    constexpr int kDesignCaptionHeight = 16;
+    return std::max(0, group->contentsRect().top() - kDesignCaptionHeight);
+}
+
 }  // namespace
 
 TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options)
@@ -92,6 +101,7 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
     BuildActions();
     BuildWindow();
     BuildMenu();
+    CentreOnScreen();
 
     // The stored settings come back before the start-up, so that the stand is put into
     // its idle state at the address the station is configured for.
@@ -175,6 +185,7 @@ void TFmMain::BuildWindow()
     ProgressBar->setGeometry(416, 488, 360, 25);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
     ProgressBar->hide();
 
     std::size_t b = 0;
@@ -196,24 +207,28 @@ void TFmMain::BuildWindow()
     GBAdjust = new QGroupBox(QStringLiteral("Технологические проверки"), client);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
     GBAdjust->setGeometry(8, 432, 393, 81);
-    Button8 = MakeActionButton(TActionId::ActRXPNet, "Button8", GBAdjust, 8, 16, 81, 25);
+    // The design's rows start 16 px down, below the caption of a frame whose caption
+    // sits on its top line. Qt's style may give the caption more room; the rows move
+    // down by the difference, so that they stay below the frame's top line.
+    const int top = GroupRowsOffset(GBAdjust);
+    Button8 = MakeActionButton(TActionId::ActRXPNet, "Button8", GBAdjust, 8, top + 16, 81, 25);
     Button8->setToolTip(Action(TActionId::ActRXPNet)->toolTip());
-    Button1 = MakeActionButton(TActionId::ActTRPNet, "Button1", GBAdjust, 104, 16, 81, 25);
+    Button1 = MakeActionButton(TActionId::ActTRPNet, "Button1", GBAdjust, 104, top + 16, 81, 25);
     Button1->setToolTip(Action(TActionId::ActTRPNet)->toolTip());
     CBCycles = new QCheckBox(QStringLiteral("Циклически"), GBAdjust);
     CBCycles->setObjectName(QStringLiteral("CBCycles"));
-    CBCycles->move(264, 19);
+    CBCycles->move(264, top + 19);
     CBCycles->adjustSize();
-    BtLineAdjust = MakeActionButton(TActionId::ActLineAdjust, "BtLineAdjust", GBAdjust, 8, 48, 177, 25);
+    BtLineAdjust = MakeActionButton(TActionId::ActLineAdjust, "BtLineAdjust", GBAdjust, 8, top + 48, 177, 25);
     SEParam = new QSpinBox(GBAdjust);
     SEParam->setObjectName(QStringLiteral("SEParam"));
-    SEParam->setGeometry(200, 48, 49, 25);
+    SEParam->setGeometry(200, top + 48, 49, 25);
     SEParam->setRange(kSEParamMin, kSEParamMax);
     SEParam->setValue(0);
     SEParam->setToolTip(QStringLiteral("Частота генерации"));
     CBNetReduce = new QCheckBox(QStringLiteral("Ослабление"), GBAdjust);
     CBNetReduce->setObjectName(QStringLiteral("CBNetReduce"));
-    CBNetReduce->move(264, 51);
+    CBNetReduce->move(264, top + 51);
     CBNetReduce->adjustSize();
 
     SFAbort = new AbortDialog(station_, this);
@@ -222,6 +237,11 @@ void TFmMain::BuildWindow()
 
     // Fixed border: the window is exactly its client area plus the menu.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFmMain::CentreOnScreen()
+{
+    // After the menu is in place: it is part of the window's height.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         adjustSize();
         const QRect area = screen->availableGeometry();

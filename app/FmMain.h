@@ -100,6 +100,7 @@ private:
     void BuildWindow();
     void BuildActions();
     void BuildMenu();
+    void CentreOnScreen();
     QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
     void ApplySettings(const StationSettings& settings);
     void RestoreSettings();
