@@ -1,5 +1,6 @@
 // Program entry: the real station by default, the virtual one on request.
 #include "station/ActionTable.h"
+#include "app/ApplicationSetup.h"
 #include "app/FmMain.h"
 #include "app/SettingsStore.h"
 #include "station/Station.h"
@@ -94,10 +95,7 @@ int Run(QApplication& app)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TestPN420"));
-    QApplication::setOrganizationName(QStringLiteral("Kelvorn"));
-    // The application's own title (kApplicationTitle) is not set as Qt's display
-    // name: Qt would append it to every window title.
+    SetUpApplication(app);
     try {
         return Run(app);
     } catch (const std::exception& e) {

@@ -17,7 +17,10 @@
 #include "app/FileNameEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -211,6 +214,44 @@ TEST_F(WindowLayout, FontsAreTheDesignsInPixels)
         EXPECT_EQ(c.widget->font().pixelSize(), c.pixels);
         EXPECT_EQ(c.widget->font().bold(), c.bold);
     }
+}
+
+TEST_F(WindowLayout, DesignFontsResolveToTheSameFreeFontsOnEveryStation)
+{
+    auto window = MakeWindow();
+    const struct {
+        QWidget* widget;
+        const char* resolved;
+    } cases[] = {
+        {window->MmLog, "Liberation Serif"},     // "Times New Roman"
+        {window->ResultLabels[0], "Liberation Serif"},
+        {window->Buttons[0], "DejaVu Sans"},     // "Verdana"
+        {window.get(), "DejaVu Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        const QString design = c.widget->font().family();
+        // The mapping comes first, whatever the machine's own font configuration says.
+        ASSERT_FALSE(QFont::substitutes(design).isEmpty());
+        EXPECT_EQ(QFont::substitutes(design).front().compare(QLatin1String(c.resolved), Qt::CaseInsensitive), 0)
+            << QFont::substitutes(design).front().toStdString();
+        if (QFontDatabase::hasFamily(design))
+            continue;  // the design's own font is installed; it is used then
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(c.resolved)))
+            continue;  // not installed here (scripts/deps installs it)
+        EXPECT_EQ(QFontInfo(c.widget->font()).family().toStdString(), c.resolved);
+    }
+}
+
+TEST_F(WindowLayout, StandardDialogsSpeakRussian)
+{
+    // Qt's own texts: the file dialog of "...", the buttons of the message boxes.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open").toStdString(), "Открыть");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Отмена");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ошибка"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).toStdString(), "Да");
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
 }
 
 TEST_F(WindowLayout, MenuHoldsSettingsSeparatorAndExit)
