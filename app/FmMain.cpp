@@ -291,6 +291,24 @@ void TFmMain::closeEvent(QCloseEvent* event)
 
 void TFmMain::RestoreSettings()
 {
+    // QSettings reads a section only when it is asked for one, and a damaged part
+    // elsewhere in the file would only come to light when the file is written at the
+    // end, as a false failure of the save. Reading it all now tells the operator at
+    // the start, while the settings can still be checked.
+    store_->allKeys();
+    if (store_->status() != QSettings::NoError) {
+        const std::string file = store_->fileName().toStdString();
+        station_.ShowException(store_->status() == QSettings::FormatError
+                                   ? "Файл параметров \"" + file +
+                                         "\" поврежден: параметры, которые не удалось прочитать, оставлены "
+                                         "прежними, а файл будет записан заново при выходе из программы"
+                                   : "Не удалось прочитать файл параметров \"" + file +
+                                         "\", оставлены прежние значения");
+        // QSettings keeps the first error it met for good, so the save at the end
+        // would report this read as its own failure. A fresh store on the same file
+        // starts without it and shares what was read.
+        store_ = std::make_unique<QSettings>(store_->fileName(), store_->format());
+    }
     StationSettings settings = Settings();
     const QStringList refused = RestoreStoredSettings(*store_, settings);
     ApplySettings(settings);
