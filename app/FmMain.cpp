@@ -31,6 +31,10 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A test's label when it passed; anything else after a test (its "Ошибка", or no
+// verdict at all) fails an unattended run.
+constexpr std::string_view kVerdictPassed = "Верно";
+
 struct ButtonRow {
     int y;
     TActionId action;
@@ -92,12 +96,6 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
       store_(std::move(store)),
       station_(*this, devices)
 {
-    if (!options_.logFile.isEmpty()) {
-        logFile_.setFileName(options_.logFile);
-        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Append))
-            qWarning("Cannot open the log file %s", qPrintable(options_.logFile));
-    }
-
     BuildActions();
     BuildWindow();
     BuildMenu();
@@ -112,7 +110,7 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TFmMain::IdleUpdate);
 
-    if (options_.quitWhenIdle || !options_.runActions.empty())
+    if (options_.unattended)
         QTimer::singleShot(0, this, &TFmMain::RunQueuedActions);
 }
 
@@ -270,22 +268,42 @@ void TFmMain::IdleUpdate()
 
 void TFmMain::RunQueuedActions()
 {
-    if (!options_.runActions.empty()) {
-        for (TActionId id : options_.runActions)
-            station_.Execute(id);
-        for (int i = 0; i < kResultLabelCount; ++i) {
-            const auto label = static_cast<TResultLabel>(i);
-            WriteToLogFile(std::string(ResultLabelName(label)) + "=" + ResultText(label));
-        }
+    // Each test's verdict as the test left it: a later action (a load clears every
+    // label) must not blank it.
+    std::vector<std::string> verdicts;
+    for (TActionId id : options_.runActions) {
+        if (closed_)
+            break;  // "Выход" ends the run, as it ends the program
+        station_.Execute(id);
+        const ActionInfo& info = ActionInfoOf(id);
+        if (!info.label)
+            continue;
+        const std::string verdict = ResultText(*info.label);
+        if (verdict != kVerdictPassed)
+            unattendedFailed_ = true;
+        verdicts.push_back(std::string(info.labelName) + "=" + verdict);
     }
-    if (options_.quitWhenIdle && !station_.ActionRunning())
-        close();
+    for (const std::string& line : verdicts)
+        WriteToLogCopy(line);
+    EndUnattendedRun();
+}
+
+void TFmMain::EndUnattendedRun()
+{
+    // Nobody is there to close the window: the run ends here, whatever closed the
+    // window before (an "Выход" among the actions leaves it closed but the program
+    // running, with no window left that could end it).
+    close();
+    QCoreApplication::exit(UnattendedExitCode());
 }
 
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted() && !settingsSaved_)
+    if (!event->isAccepted())
+        return;
+    closed_ = true;
+    if (!settingsSaved_)
         SaveSettings();
 }
 
@@ -370,16 +388,13 @@ void TFmMain::LogLine(const std::string& text)
     // so the line is drawn now, not at the next pass of the event loop.
     if (MmLog->isVisible())
         MmLog->viewport()->repaint();
-    WriteToLogFile(text);
+    WriteToLogCopy(text);
 }
 
-void TFmMain::WriteToLogFile(const std::string& line)
+void TFmMain::WriteToLogCopy(const std::string& line)
 {
-    if (!logFile_.isOpen())
-        return;
-    logFile_.write(line.data(), static_cast<qint64>(line.size()));
-    logFile_.write("\n", 1);
-    logFile_.flush();
+    if (options_.logCopy)
+        options_.logCopy->WriteLine(line);
 }
 
 void TFmMain::SetResultText(TResultLabel label, const std::string& text)
@@ -476,7 +491,10 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
         for (char& c : line)
             if (c == '\n' || c == '\r')
                 c = ' ';
-        WriteToLogFile(line);
+        WriteToLogCopy(line);
+        // The box would have told the operator that something went wrong.
+        if (icon == TMsgIcon::Error)
+            unattendedFailed_ = true;
         return operator_.Message(buttons);
     }
     QMessageBox box(ToQtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton, this);
