@@ -2,9 +2,10 @@
 //
 // Exit codes: 0 normally, and for an unattended run (--run, --quit-when-idle) when every
 // test passed and no message box reported an error; 1 when a test failed, a message
-// box reported an error; 2 for a usage error.
+// box reported an error, or an end signal stopped the run; 2 for a usage error.
 #include "station/ActionTable.h"
 #include "app/ApplicationSetup.h"
+#include "app/EndSignals.h"
 #include "app/FmMain.h"
 #include "app/LogCopy.h"
 #include "app/SettingsStore.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 1;
 
 int UsageError(const QString& message)
 {
@@ -32,6 +34,9 @@ int UsageError(const QString& message)
 
 int Run(QApplication& app)
 {
+    // Install the handlers first: the virtual station's folder exists from here on.
+    EndSignals endSignals;
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Программа тестирования УОО PN410R"));
     const QCommandLineOption help = parser.addHelpOption();
@@ -114,9 +119,28 @@ int Run(QApplication& app)
     if (simulated && !options.unattended)
         simulated->clock.SetRealTimePacing(true);
 
+    // An end signal closes the window as the operator would (the settings are saved),
+    // and the objects above clean up on the way out. quit() also ends a modal dialog's
+    // loop, which the window's close alone would leave waiting.
+    TFmMain* mainWindow = nullptr;
+    QObject::connect(&endSignals, &EndSignals::EndRequested, &app, [&mainWindow] {
+        if (mainWindow)
+            mainWindow->close();
+        QCoreApplication::quit();
+    });
+
     TFmMain window(devices, OpenStationStore(), options);
-    const auto exitCode = [&] { return options.unattended ? window.UnattendedExitCode() : 0; };
-    if (window.TerminateRequested())
+    mainWindow = &window;
+    const auto exitCode = [&] {
+        if (!options.unattended)
+            return 0;
+        return endSignals.Received() ? kExitFailed : window.UnattendedExitCode();
+    };
+    // A signal during the start-up (its message boxes run event loops) came before
+    // there was a window to close.
+    if (endSignals.Received())
+        window.close();
+    if (window.TerminateRequested() || endSignals.Received())
         return exitCode();
     window.show();
     app.exec();

@@ -302,4 +302,39 @@ TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
     }
 }
 
+TEST(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
+{
+    const struct {
+        const char* what;
+        int signalNumber;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP (terminal closed)", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        QProcess program;
+        Prepare(program, home);
+        program.start(QStringLiteral(TESTPN420_BINARY),
+                      {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"), LogPath(home)});
+        ASSERT_TRUE(program.waitForStarted());
+        // Up and idle once the start-up's nine lines are in the log.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60'000) {
+            QFile log(LogPath(home));
+            if (log.open(QIODevice::ReadOnly) && Lines(log.readAll()).size() >= 9)
+                break;
+            QThread::msleep(20);
+        }
+        const QDir tmp(home.filePath(QStringLiteral("tmp")));
+        const QStringList demo{QStringLiteral("testpn420-demo-*")};
+        EXPECT_EQ(tmp.entryList(demo, QDir::Dirs).size(), 1) << "the demonstration firmware's folder";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signalNumber), 0);
+        const ProgramResult run = Finish(program, home);
+        EXPECT_EQ(run.exitCode, 0) << "ended on its own: " << run.errors.toStdString();
+        EXPECT_TRUE(tmp.entryList(demo, QDir::Dirs).isEmpty());
+        QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
+        EXPECT_EQ(store.value(QStringLiteral("TFmMain/EdLPT_Text")).toString().toStdString(), "378");
+    }
+}
+
 }  // namespace
