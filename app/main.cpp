@@ -11,6 +11,7 @@
 #include "app/SettingsStore.h"
 #include "station/Station.h"
 #include "platform/SerialPortPosix.h"
+#include "platform/SystemError.h"
 #include "station/RealStation.h"
 #include "sim/station/VirtualStation.h"
 
@@ -102,11 +103,12 @@ int Run(QApplication& app)
         try {
             scenario = LoadScenarioFile(parser.value(scenarioFile).toStdString());
         } catch (const std::exception& e) {
+            const std::string text = OperatorText(e);
             // Written as an unattended run writes a message box.
-            logCopy.WriteLine(std::string("[") + kApplicationTitle + "] " + e.what());
+            logCopy.WriteLine(std::string("[") + kApplicationTitle + "] " + text);
             if (!options.unattended)
-                QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
-            return UsageError(QString::fromStdString(e.what()));
+                QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text));
+            return UsageError(QString::fromStdString(text));
         }
     }
     options.operatorScript = scenario.operatorScript;
@@ -163,7 +165,8 @@ int main(int argc, char* argv[])
     try {
         return Run(app);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
+        // An error nothing else caught (out of memory among them), in the operator's words.
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(OperatorText(e)));
     } catch (...) {
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString());
     }
