@@ -16,23 +16,6 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
-{
-    const std::uint32_t code = frame.startCommand >> 8;
-    const bool running = (reply & kUooRunning) != 0;
-    const bool echoed = (reply & 0xFF) == code;
-    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
-    if (frame.acceptStyle == AcceptStyle::Raising) {
-        if (!running)
-            RaiseWrongReply();
-        if (!echoed)
-            RaiseWrongReply();
-        if (!extra)
-            RaiseWrongReply();
-    }
-    return running && echoed && extra;
-}
-
 bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
 {
     if (frame.judgeDone)
@@ -41,10 +24,6 @@ bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t st
     ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : frame.successText);
     return result == 0;
 }
-
-}  // namespace
-
-namespace {
 
 // Runs the frame's cleanup when the frame is left, whichever way: also when an error of
 // another class passes on to the caller, so no stand output stays switched on. A cleanup
@@ -68,12 +47,9 @@ private:
 // Everything from the banner to the verdict, under the frame's error handler.
 bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
 {
-    Shell& shell = ctx.shell;
-    StationState& state = ctx.state;
     bool passed = false;
-    try {
-        shell.LogLine(TestBanner(frame.name));
-        shell.SetResultText(frame.label, "");
+    const bool ran = RunUnderFrameHandler(ctx, frame.label, [&] {
+        FrameStart(ctx, frame.label, frame.name);
 
         ctx.uoo.UooAbort(true);
         if (frame.prepare)
@@ -81,56 +57,107 @@ bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
         const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
 
         if (StartAccepted(frame, reply)) {
-            state.FPumpMessages = true;
-            state.FAbortRequested = 0;
-            shell.SetAbortInfo(frame.dialogText);
-            shell.SetAbortCaption(frame.dialogCaption);
-            shell.ShowAbort();
-
-            if (frame.pumpAfterShow && state.FPumpMessages)
-                shell.ProcessMessages();
-            EnableAllActions(shell, false);
+            ShowProgress(ctx, frame.dialogText, frame.dialogCaption);
+            if (frame.pumpAfterShow && ctx.state.FPumpMessages)
+                ctx.shell.ProcessMessages();
+            EnableAllActions(ctx.shell, false);
 
             if (frame.settleWaitMs != 0)
                 ctx.clock.Sleep(frame.settleWaitMs);
 
-            for (;;) {
-                const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
-                // The unit's report of the end wins over an answer given meanwhile.
-                if (status & kUooDone) {
-                    passed = JudgeDone(ctx, frame, status);
-                    break;
-                }
-                if (state.FAbortRequested != 0) {
-                    ctx.uoo.UooAbort(false);
-                    passed = state.FAbortRequested == 1;
-                    break;
-                }
-                if (frame.pollPauseMs != 0)
-                    ctx.clock.Sleep(frame.pollPauseMs);
-            }
-            shell.HideAbort();
+            passed = PollUntilEnd(ctx, frame).passed;
+            ctx.shell.HideAbort();
         }
-        state.FPumpMessages = false;
-
-        if (passed) {
-            shell.SetResultText(frame.label, "Верно");
-        } else {
-            shell.SetResultText(frame.label, "Ошибка");
-            ++state.FErrorCount;
-        }
-    } catch (const StationError& e) {
-        shell.HideAbort();
-        state.FPumpMessages = false;
-        shell.SetResultText(frame.label, "Ошибка");
-        ++state.FErrorCount;
-        passed = false;
-        shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
-    }
-    return passed;
+        ctx.state.FPumpMessages = false;
+        GiveVerdict(ctx, frame.label, passed);
+    });
+    return ran && passed;
 }
 
 }  // namespace
+
+void FrameStart(StationContext& ctx, TResultLabel label, const std::string& name)
+{
+    ctx.shell.LogLine(TestBanner(name));
+    ctx.shell.SetResultText(label, "");
+}
+
+void ShowProgress(StationContext& ctx, const std::string& text, const std::string& caption)
+{
+    ctx.state.FPumpMessages = true;
+    ctx.state.FAbortRequested = 0;
+    ctx.shell.SetAbortInfo(text);
+    ctx.shell.SetAbortCaption(caption);
+    ctx.shell.ShowAbort();
+}
+
+void HideProgress(StationContext& ctx)
+{
+    ctx.shell.HideAbort();
+    ctx.state.FPumpMessages = false;
+}
+
+void GiveVerdict(StationContext& ctx, TResultLabel label, bool passed)
+{
+    if (passed) {
+        ctx.shell.SetResultText(label, "Верно");
+    } else {
+        ctx.shell.SetResultText(label, "Ошибка");
+        ++ctx.state.FErrorCount;
+    }
+}
+
+bool RunUnderFrameHandler(StationContext& ctx, std::optional<TResultLabel> label, const std::function<void()>& steps,
+                          const std::function<void()>& beforeReport)
+{
+    try {
+        steps();
+        return true;
+    } catch (const StationError& e) {
+        if (beforeReport)
+            beforeReport();
+        HideProgress(ctx);
+        if (label) {
+            ctx.shell.SetResultText(*label, "Ошибка");
+            ++ctx.state.FErrorCount;
+        }
+        ctx.shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
+        return false;
+    }
+}
+
+bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
+{
+    const std::uint32_t code = frame.startCommand >> 8;
+    const bool running = (reply & kUooRunning) != 0;
+    const bool echoed = (reply & 0xFF) == code;
+    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
+    if (frame.acceptStyle == AcceptStyle::Raising) {
+        if (!running)
+            RaiseWrongReply();
+        if (!echoed)
+            RaiseWrongReply();
+        if (!extra)
+            RaiseWrongReply();
+    }
+    return running && echoed && extra;
+}
+
+PollOutcome PollUntilEnd(StationContext& ctx, const TestFrameSpec& frame)
+{
+    for (;;) {
+        const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
+        // The unit's report of the end wins over an answer given meanwhile.
+        if (status & kUooDone)
+            return {JudgeDone(ctx, frame, status), false};
+        if (ctx.state.FAbortRequested != 0) {
+            ctx.uoo.UooAbort(false);
+            return {ctx.state.FAbortRequested == 1, true};
+        }
+        if (frame.pollPauseMs != 0)
+            ctx.clock.Sleep(frame.pollPauseMs);
+    }
+}
 
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 enum class AcceptStyle {
@@ -42,6 +43,36 @@ struct TestFrameSpec {
 };
 
 std::string TestBanner(const std::string& name);
+
+// The frame's pieces, for the tests that depart from it (the power line, the power
+// supply) and for the frame itself.
+
+// Logs the banner and blanks the result label.
+void FrameStart(StationContext& ctx, TResultLabel label, const std::string& name);
+// The progress dialog shown modeless with its text and caption, the operator's answer
+// cleared and the window's messages let through while the test waits.
+void ShowProgress(StationContext& ctx, const std::string& text, const std::string& caption);
+// The progress dialog hidden and the messages held again.
+void HideProgress(StationContext& ctx);
+// "Верно", or "Ошибка" with one more failure counted.
+void GiveVerdict(StationContext& ctx, TResultLabel label, bool passed);
+// Runs `steps` under the frame's error handler: an error of the station's own class hides
+// the dialog, stops the pumping, marks the label "Ошибка" and counts it (when there is a
+// label: the adjustments have none) and shows the error's message box. `beforeReport`
+// runs first then (an output switched back before the box). Returns false when an error
+// was handled; errors of other classes pass on.
+bool RunUnderFrameHandler(StationContext& ctx, std::optional<TResultLabel> label, const std::function<void()>& steps,
+                          const std::function<void()>& beforeReport = {});
+// Whether the reply to the start command accepts it, by the frame's accept style.
+bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply);
+
+struct PollOutcome {
+    bool passed = false;
+    bool aborted = false;  // the operator answered before the unit reported the end
+};
+// Polls the unit quietly until it reports the end (judged as the frame judges it) or the
+// operator answers the dialog (the unit is then aborted, logged).
+PollOutcome PollUntilEnd(StationContext& ctx, const TestFrameSpec& frame);
 
 // Runs the frame; returns whether the test passed. Errors of the station's own class
 // are shown and count as a failure; others pass on to the caller.

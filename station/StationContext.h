@@ -10,6 +10,7 @@
 
 #include <span>
 
+class NetController;
 class Stand;
 class TAVRLoader;
 class UooChannel;
@@ -21,6 +22,7 @@ struct StationContext {
     Stand& stand;
     TAVRLoader& AVRLoader;
     UooChannel& uoo;
+    NetController& net;  // the stand's power-line network controller
     const StationFiles& files;
     // The action list in its order, for the sequence that runs the tests in a row.
     std::span<const ActionInfo> actions;

@@ -1,5 +1,6 @@
 #include "ScenarioKeywords.h"
 
+#include "sim/controller/NetworkStatements.h"
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
 #include "sim/unit/UnitStatements.h"
@@ -15,9 +16,9 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
+    {"network", ReadNetworkStatement},
     // Reserved until their devices arrive.
     {"receiver", nullptr},
-    {"network", nullptr},
     {"stand", nullptr},
 };
 

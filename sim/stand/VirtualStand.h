@@ -5,6 +5,7 @@
 // The stand answers only at its own base address; elsewhere the bus reads 0xFF.
 #include "platform/PortIo.h"
 #include "sim/Recorder.h"
+#include "sim/stand/StandNetLines.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     std::uint16_t Base() const { return base_; }
     std::uint8_t Data() const { return data_; }
     std::uint8_t Control() const { return control_; }
+
+    // The network controller on NetClock, NetData and NetReply; without one, NetReply
+    // reads as SetNetReply left it.
+    void AttachNetController(StandNetLines* controller) { net_ = controller; }
 
     // Inputs driven by the unit and the network controller.
     void SetInd(bool level) { SetStatusBit(0x80, level); }
@@ -63,4 +68,5 @@ private:
     std::uint8_t control_ = 0xFF;
     std::uint8_t status_ = 0x00;
     Recorder<Access> accesses_ {true};
+    StandNetLines* net_ = nullptr;
 };

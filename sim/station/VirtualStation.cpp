@@ -9,13 +9,20 @@
 #include <filesystem>
 #include <string>
 
-VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit)
+VirtualStation::VirtualStation(const Scenario& scenario)
+    : unit(clock, scenario.unit),
+      supply(clock, stand, scenario.network),
+      powerLine(stand, supply, scenario.network),
+      netController(clock, powerLine, scenario.network)
 {
+    stand.AttachNetController(&netController);
+    unit.SetSurroundings(&supply);
     // Left running, the station polls the unit and the stand for hours: the devices'
     // records stay off unless a test switches them on.
     stand.SetRecording(false);
     unit.SetKeepLog(false);
     programmer.SetKeepLog(false);
+    netController.Wire().SetRecording(false);
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);

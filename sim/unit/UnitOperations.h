@@ -4,6 +4,7 @@
 // virtual time passes, and keeps the status word the station reads.
 #include "platform/Clock.h"
 #include "sim/unit/UnitScript.h"
+#include "sim/unit/UnitSurroundings.h"
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,8 @@ public:
     std::uint16_t RunningCommand();
     // How many times the word has arrived so far.
     int Arrivals(std::uint16_t word) const;
+    // The unit's supply and load, which may end an operation or change its result; none by default.
+    void SetSurroundings(UnitSurroundings* surroundings) { surroundings_ = surroundings; }
 
 private:
     struct Behaviour {
@@ -46,4 +49,5 @@ private:
     std::map<std::uint16_t, int> arrivals_;
     std::optional<Operation> running_;
     std::uint16_t lastStatus_ = 0;  // status once nothing runs
+    UnitSurroundings* surroundings_ = nullptr;
 };

@@ -10,10 +10,9 @@ namespace {
 // Tests whose procedures are still to come. A procedure that lands takes its handler
 // into the table and leaves this list.
 const std::set<TActionId> kNotBuiltYet = {
-    TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
-    TActionId::ActTTrinket, TActionId::ActLineMsg,  TActionId::ActTLine,       TActionId::ActTSensor,
-    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActTAll,        TActionId::ActRXPNet,
-    TActionId::ActLineAdjust, TActionId::ActTRPNet,
+    TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound, TActionId::ActTTrinket,
+    TActionId::ActLineMsg,   TActionId::ActTLine,       TActionId::ActTSensor, TActionId::ActTRelay,
+    TActionId::ActTAll,      TActionId::ActLineAdjust,
 };
 
 TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)
