@@ -401,20 +401,15 @@ int TFmMain::ShowAbortModal()
     station_.SFAbortShow();
     const OperatorAnswer answer = operator_.ProgressModal();
     station_.Devices().clock.Sleep(static_cast<std::uint32_t>(answer.afterMs));
-    switch (answer.kind) {
-    case OperatorAnswer::Kind::Ok:
-    case OperatorAnswer::Kind::Yes:
-    case OperatorAnswer::Kind::Wait:
-        if (SFAbort->OkEnabled()) {
-            station_.BtOKClick();
-            return mrOk;
-        }
-        break;
-    case OperatorAnswer::Kind::Close:
+    switch (VirtualOperator::PressModal(answer.kind, SFAbort->OkEnabled())) {
+    case ProgressPress::Ok:
+        station_.BtOKClick();
+        return mrOk;
+    case ProgressPress::Close:
         station_.SFAbortClose();
         return mrCancel;
-    case OperatorAnswer::Kind::Cancel:
-    case OperatorAnswer::Kind::No:
+    case ProgressPress::Cancel:
+    case ProgressPress::None:
         break;
     }
     station_.BtCancelClick();
@@ -479,20 +474,18 @@ void TFmMain::ProcessMessages()
     if (!options_.unattended || !SFAbort->isVisible())
         return;
     // The scenario's operator presses what a person would, when the time has come.
-    switch (operator_.ProgressDue(station_.Devices().clock.NowNs())) {
-    case OperatorAnswer::Kind::Ok:
-    case OperatorAnswer::Kind::Yes:
-        if (SFAbort->OkEnabled())
-            SFAbort->BtOK->click();
+    const OperatorAnswer::Kind due = operator_.ProgressDue(station_.Devices().clock.NowNs());
+    switch (VirtualOperator::PressModeless(due, SFAbort->OkEnabled())) {
+    case ProgressPress::Ok:
+        SFAbort->BtOK->click();
         break;
-    case OperatorAnswer::Kind::Cancel:
-    case OperatorAnswer::Kind::No:
+    case ProgressPress::Cancel:
         SFAbort->BtCancel->click();
         break;
-    case OperatorAnswer::Kind::Close:
+    case ProgressPress::Close:
         SFAbort->close();
         break;
-    case OperatorAnswer::Kind::Wait:
+    case ProgressPress::None:
         break;
     }
 }

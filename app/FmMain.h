@@ -3,7 +3,7 @@
 // menu and the action list. It carries the operator's side of the station (Shell) and
 // forwards its events to the station's logic.
 #include "core/Shell.h"
-#include "app/UnattendedOperator.h"
+#include "sim/operator/VirtualOperator.h"
 #include "station/Station.h"
 
 #include <QFile>
@@ -111,7 +111,7 @@ private:
     void WriteToLogFile(const std::string& line);
 
     FmMainOptions options_;
-    UnattendedOperator operator_;
+    VirtualOperator operator_;
     std::unique_ptr<QSettings> store_;
     Station station_;
     std::array<QAction*, kActionCount> actions_{};

@@ -9,19 +9,29 @@
 
 void RunPowerLineAdjustment(StationContext& ctx, const PowerLineAdjustment& adjustment)
 {
-    ctx.shell.SetAbortOkEnabled(false);
+    // An adjustment, not a test: no label, no verdict, no failure counted.
+    TestFrameSpec frame;
+    frame.label = std::nullopt;
+    frame.name = adjustment.name;
+    frame.okEnabled = false;
+    frame.dialogText = adjustment.dialogText;
+    frame.dialogCaption = adjustment.dialogCaption;
+    // The controller is set up before the unit is told to drop what it runs.
+    frame.abortUnitFirst = false;
+
+    FrameBegin(ctx, frame);
     EnableAllActions(ctx.shell, false);
-    ctx.state.FAbortRequested = 0;
-    RunUnderFrameHandler(ctx, std::nullopt, [&] {
-        ctx.shell.LogLine(TestBanner(adjustment.name));
+    FrameGuarded(ctx, frame, [&] {
+        FramePrologue(ctx, frame);
         if (adjustment.beforeController)
             adjustment.beforeController();
         ctx.net.NetReadVersion();
         ctx.net.NetInit();
         ctx.uoo.UooAbort(true);
-        ShowProgress(ctx, adjustment.dialogText, adjustment.dialogCaption);
+        FrameShowDialog(ctx, frame);
         adjustment.loop();
-        HideProgress(ctx);
+        FrameHideDialog(ctx);
+        return false;
     });
     EnableAllActions(ctx.shell, true);
 }
@@ -30,6 +40,7 @@ bool AdjustmentAborted(StationContext& ctx)
 {
     if (ctx.state.FAbortRequested == 0)
         return false;
-    ctx.uoo.UooAbort(false);
+    // What the operator's answer does to the unit is the frame's; the adjustment only stops.
+    FrameAnswer(ctx, TestFrameSpec{});
     return true;
 }

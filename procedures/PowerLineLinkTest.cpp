@@ -4,7 +4,6 @@
 #include "procedures/TestFrame.h"
 #include "stand/NetController.h"
 #include "stand/Stand.h"
-#include "uoo/UooChannel.h"
 
 #include <string>
 
@@ -22,18 +21,31 @@ void SwitchAttenuationOut(StationContext& ctx)
     ctx.clock.Sleep(kSettleMs);
 }
 
-void RunLinkTest(StationContext& ctx)
+TestFrameSpec LinkFrame()
+{
+    TestFrameSpec frame;
+    frame.label = TResultLabel::STNet;
+    frame.name = "Проверка связи по сети питания";
+    frame.okEnabled = false;
+    frame.dialogText = "\nВыполняется операция...";
+    frame.dialogCaption = "Проверка связи по сети питания";
+    // The requests go through the network controller; the unit is left alone.
+    frame.abortUnitFirst = false;
+    return frame;
+}
+
+bool RunLinkTest(StationContext& ctx, const TestFrameSpec& frame)
 {
     Shell& shell = ctx.shell;
     StationState& state = ctx.state;
-    FrameStart(ctx, TResultLabel::STNet, "Проверка связи по сети питания");
+    FramePrologue(ctx, frame);
     ctx.net.NetReadVersion();
     ctx.net.NetInit();
     ctx.clock.Sleep(kSettleMs);
     ctx.stand.StandSetAttenuation(false);
 
-    shell.SetAbortOkEnabled(false);
-    ShowProgress(ctx, "\nВыполняется операция...", "Проверка связи по сети питания");
+    shell.SetAbortOkEnabled(frame.okEnabled);
+    FrameShowDialog(ctx, frame);
 
     int sent = 0;
     int errors = 0;
@@ -45,7 +57,8 @@ void RunLinkTest(StationContext& ctx)
         if (reply == 0)
             ++errors;
         if (state.FAbortRequested != 0) {
-            ctx.uoo.UooAbort(false);
+            // The answer only stops the requests; the count decides the verdict.
+            FrameAnswer(ctx, frame);
             break;
         }
         ctx.clock.Sleep(50);
@@ -55,23 +68,31 @@ void RunLinkTest(StationContext& ctx)
             ctx.clock.Sleep(500);
         }
     } while (sent < kPackets);
-    HideProgress(ctx);
+    FrameHideDialog(ctx);
 
     shell.LogLine("Всего послано " + std::to_string(sent) + " пакетов");
     shell.LogLine("Зафиксировано " + std::to_string(errors) + " ошибок");
     const bool passed = errors <= kMostErrors && sent == kPackets;
     if (passed)
         shell.LogLine("Операция завершена успешно");
-    GiveVerdict(ctx, TResultLabel::STNet, passed);
+    return passed;
 }
 
 }  // namespace
 
 void ActTNetExecute(StationContext& ctx)
 {
+    const TestFrameSpec frame = LinkFrame();
     EnableAllActions(ctx.shell, false);
     ctx.state.FAbortRequested = 0;
-    if (!RunUnderFrameHandler(ctx, TResultLabel::STNet, [&] { RunLinkTest(ctx); }))
+    bool ended = false;
+    FrameGuarded(ctx, frame, [&] {
+        const bool passed = RunLinkTest(ctx, frame);
+        ended = true;
+        return passed;
+    });
+    // After an error's message box the attenuation goes out before the actions come back.
+    if (!ended)
         SwitchAttenuationOut(ctx);
     EnableAllActions(ctx.shell, true);
     SwitchAttenuationOut(ctx);

@@ -19,14 +19,13 @@ const char* const kSwitchOffPrompt =
     "Включите внешний блок питания, установите напряжение на нем 3В и выключите питание УОО";
 const char* const kSwitchOnPrompt = "\nДождавшись звукового сигнала, включите питание УОО";
 
-// How a variant came out: its fail flag, or an early end that has already given the verdict.
+// How a variant came out: its fail flag, or an early end (a failure too, with the relay off already).
 enum class Outcome { Passed, Failed, EndedEarly };
 
-// An early end of the revision 5 variant: the verdict is given here, the relay is off already.
+// An early end of the revision 5 variant: it fails the test, and the relay is off already.
 Outcome EndEarly(StationContext& ctx, const char* logLine)
 {
     ctx.shell.LogLine(logLine);
-    GiveVerdict(ctx, TResultLabel::STPower, false);
     return Outcome::EndedEarly;
 }
 
@@ -66,17 +65,19 @@ Outcome RunRevision5(StationContext& ctx)
     ctx.stand.StandSetLoad12V(false);
     ctx.clock.Sleep(kRelaySettleMs);
 
-    TestFrameSpec start;
-    start.startCommand = kSupplyCheck;
-    start.acceptStyle = AcceptStyle::Raising;
-    start.alsoAccept = [](std::uint32_t reply) { return (reply & kUooSupplyFlag) != 0; };
-    StartAccepted(start, ctx.uoo.UooCommand(kSupplyCheck, false));
+    TestFrameSpec check;
+    check.startCommand = kSupplyCheck;
+    check.acceptStyle = AcceptStyle::Raising;
+    check.alsoAccept = [](std::uint32_t reply) { return (reply & kUooSupplyFlag) != 0; };
+    check.dialogText = kSwitchOffPrompt;
+    check.dialogCaption = "Проверка источника питания";
+    FrameStart(ctx, check);
 
     // A unit that reports the end at once has not seen any supply at all.
     if (ctx.uoo.UooCommand(kUooPoll, true) & kUooDone)
         return EndEarly(ctx, "Наличие питания не обнаруживается");
 
-    ShowProgress(ctx, kSwitchOffPrompt, "Проверка источника питания");
+    FrameShowDialog(ctx, check);
     bool waited = WaitWhileSupply(ctx, true);
     if (waited) {
         shell.HideAbort();
@@ -84,7 +85,7 @@ Outcome RunRevision5(StationContext& ctx)
         shell.ShowAbort();
         waited = WaitWhileSupply(ctx, false);
     }
-    HideProgress(ctx);
+    FrameHideDialog(ctx);
     if (!waited)
         return EndEarly(ctx, "Операция прервана");
 
@@ -104,18 +105,19 @@ Outcome RunRevision5(StationContext& ctx)
 // One voltage check of revision 6, under the load; false when it failed or was aborted.
 bool RunVoltageCheck(StationContext& ctx, std::uint16_t word, const char* text)
 {
-    ctx.shell.SetAbortOkEnabled(false);
-    ShowProgress(ctx, text, "Проверка напряжений питания");
     TestFrameSpec check;
+    check.okEnabled = false;
     check.startCommand = word;
     check.acceptStyle = AcceptStyle::Silent;
+    check.dialogText = text;
+    check.dialogCaption = "Проверка напряжений питания";
     check.pollPauseMs = 50;
-    bool passed = false;
-    if (StartAccepted(check, ctx.uoo.UooCommand(word, false))) {
-        const PollOutcome outcome = PollUntilEnd(ctx, check);
-        passed = outcome.passed && !outcome.aborted;
-    }
-    HideProgress(ctx);
+    check.okAnswerPasses = false;  // the unit measures; an answer only stops the check
+
+    ctx.shell.SetAbortOkEnabled(check.okEnabled);
+    FrameShowDialog(ctx, check);
+    const bool passed = FrameStart(ctx, check) && FramePoll(ctx, check);
+    FrameHideDialog(ctx);
     return passed;
 }
 
@@ -132,36 +134,38 @@ Outcome RunRevision6(StationContext& ctx)
 void ActTPowerExecute(StationContext& ctx)
 {
     Shell& shell = ctx.shell;
-    FrameStart(ctx, TResultLabel::STPower, "Проверка источника питания");
+    TestFrameSpec frame;
+    frame.label = TResultLabel::STPower;
+    frame.name = "Проверка источника питания";
+    // The load relay goes off before an error's message box, so it does not stay on while
+    // the box waits.
+    frame.beforeErrorBox = [](StationContext& c) {
+        c.stand.StandSetLoad12V(false);
+        c.clock.Sleep(kRelaySettleMs);
+    };
+
     EnableAllActions(shell, false);
     ctx.state.FAbortRequested = 0;
 
     Outcome outcome = Outcome::Failed;
-    RunUnderFrameHandler(
-        ctx, TResultLabel::STPower,
-        [&] {
-            ctx.uoo.UooAbort(true);
-            shell.SetAbortCaption("Проверка источника питания");
-            ctx.stand.StandSetLoad12V(true);
-            ctx.clock.Sleep(kRelaySettleMs);
+    FrameGuarded(ctx, frame, [&] {
+        FramePrologue(ctx, frame);
+        shell.SetAbortCaption("Проверка источника питания");
+        ctx.stand.StandSetLoad12V(true);
+        ctx.clock.Sleep(kRelaySettleMs);
 
-            const StationSettings settings = shell.Settings();
-            if (settings.RbRev5) {
-                outcome = RunRevision5(ctx);
-            } else if (settings.RbRev6) {
-                outcome = RunRevision6(ctx);
-            } else {
-                // Nothing was checked: the unit must not leave the station as passed.
-                shell.LogLine("Не выбран тип PN410R в параметрах: проверка не выполнена");
-                outcome = Outcome::Failed;
-            }
-            if (outcome != Outcome::EndedEarly)
-                GiveVerdict(ctx, TResultLabel::STPower, outcome == Outcome::Passed);
-        },
-        [&] {
-            ctx.stand.StandSetLoad12V(false);
-            ctx.clock.Sleep(kRelaySettleMs);
-        });
+        const StationSettings settings = shell.Settings();
+        if (settings.RbRev5) {
+            outcome = RunRevision5(ctx);
+        } else if (settings.RbRev6) {
+            outcome = RunRevision6(ctx);
+        } else {
+            // Nothing was checked: the unit must not leave the station as passed.
+            shell.LogLine("Не выбран тип PN410R в параметрах: проверка не выполнена");
+            outcome = Outcome::Failed;
+        }
+        return outcome == Outcome::Passed;
+    });
 
     // An early end has switched the relay off already; the actions come back in every case,
     // so that a check-all sequence goes on with the next test.

@@ -16,13 +16,16 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
+void WriteVerdict(StationContext& ctx, const TestFrameSpec& frame, bool passed)
 {
-    if (frame.judgeDone)
-        return frame.judgeDone(ctx, status);
-    const std::uint32_t result = status & 0xFF;
-    ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : frame.successText);
-    return result == 0;
+    if (!frame.label)
+        return;
+    if (passed) {
+        ctx.shell.SetResultText(*frame.label, "Верно");
+    } else {
+        ctx.shell.SetResultText(*frame.label, "Ошибка");
+        ++ctx.state.FErrorCount;
+    }
 }
 
 // Runs the frame's cleanup when the frame is left, whichever way: also when an error of
@@ -44,89 +47,41 @@ private:
     const TestFrameSpec& frame_;
 };
 
-// Everything from the banner to the verdict, under the frame's error handler.
-bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
-{
-    bool passed = false;
-    const bool ran = RunUnderFrameHandler(ctx, frame.label, [&] {
-        FrameStart(ctx, frame.label, frame.name);
-
-        ctx.uoo.UooAbort(true);
-        if (frame.prepare)
-            frame.prepare(ctx);
-        const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
-
-        if (StartAccepted(frame, reply)) {
-            ShowProgress(ctx, frame.dialogText, frame.dialogCaption);
-            if (frame.pumpAfterShow && ctx.state.FPumpMessages)
-                ctx.shell.ProcessMessages();
-            EnableAllActions(ctx.shell, false);
-
-            if (frame.settleWaitMs != 0)
-                ctx.clock.Sleep(frame.settleWaitMs);
-
-            passed = PollUntilEnd(ctx, frame).passed;
-            ctx.shell.HideAbort();
-        }
-        ctx.state.FPumpMessages = false;
-        GiveVerdict(ctx, frame.label, passed);
-    });
-    return ran && passed;
-}
-
 }  // namespace
 
-void FrameStart(StationContext& ctx, TResultLabel label, const std::string& name)
+void FrameBegin(StationContext& ctx, const TestFrameSpec& frame)
 {
-    ctx.shell.LogLine(TestBanner(name));
-    ctx.shell.SetResultText(label, "");
-}
-
-void ShowProgress(StationContext& ctx, const std::string& text, const std::string& caption)
-{
-    ctx.state.FPumpMessages = true;
+    ctx.shell.SetAbortOkEnabled(frame.okEnabled);
     ctx.state.FAbortRequested = 0;
-    ctx.shell.SetAbortInfo(text);
-    ctx.shell.SetAbortCaption(caption);
-    ctx.shell.ShowAbort();
 }
 
-void HideProgress(StationContext& ctx)
-{
-    ctx.shell.HideAbort();
-    ctx.state.FPumpMessages = false;
-}
-
-void GiveVerdict(StationContext& ctx, TResultLabel label, bool passed)
-{
-    if (passed) {
-        ctx.shell.SetResultText(label, "Верно");
-    } else {
-        ctx.shell.SetResultText(label, "Ошибка");
-        ++ctx.state.FErrorCount;
-    }
-}
-
-bool RunUnderFrameHandler(StationContext& ctx, std::optional<TResultLabel> label, const std::function<void()>& steps,
-                          const std::function<void()>& beforeReport)
+bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::function<bool()>& body)
 {
     try {
-        steps();
-        return true;
+        const bool passed = body();
+        WriteVerdict(ctx, frame, passed);
+        return passed;
     } catch (const StationError& e) {
-        if (beforeReport)
-            beforeReport();
-        HideProgress(ctx);
-        if (label) {
-            ctx.shell.SetResultText(*label, "Ошибка");
-            ++ctx.state.FErrorCount;
-        }
+        if (frame.beforeErrorBox)
+            frame.beforeErrorBox(ctx);
+        ctx.shell.HideAbort();
+        ctx.state.FPumpMessages = false;
+        WriteVerdict(ctx, frame, false);
         ctx.shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
         return false;
     }
 }
 
-bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
+void FramePrologue(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.shell.LogLine(TestBanner(frame.name));
+    if (frame.label)
+        ctx.shell.SetResultText(*frame.label, "");
+    if (frame.abortUnitFirst)
+        ctx.uoo.UooAbort(true);
+}
+
+bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply)
 {
     const std::uint32_t code = frame.startCommand >> 8;
     const bool running = (reply & kUooRunning) != 0;
@@ -143,31 +98,83 @@ bool StartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
     return running && echoed && extra;
 }
 
-PollOutcome PollUntilEnd(StationContext& ctx, const TestFrameSpec& frame)
+bool FrameStart(StationContext& ctx, const TestFrameSpec& frame)
+{
+    return FrameAccepts(frame, ctx.uoo.UooCommand(frame.startCommand, false));
+}
+
+void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.state.FPumpMessages = true;
+    ctx.state.FAbortRequested = 0;
+    ctx.shell.SetAbortInfo(frame.dialogText);
+    ctx.shell.SetAbortCaption(frame.dialogCaption);
+    ctx.shell.ShowAbort();
+}
+
+bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
+{
+    if (frame.judgeDone)
+        return frame.judgeDone(ctx, status);
+    const std::uint32_t result = status & 0xFF;
+    if (result != 0)
+        ctx.shell.LogLine(UooChannel::UooErrorText(result));
+    else if (!frame.successText.empty())
+        ctx.shell.LogLine(frame.successText);
+    return result == 0;
+}
+
+bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.uoo.UooAbort(false);
+    return frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
+}
+
+bool FramePoll(StationContext& ctx, const TestFrameSpec& frame)
 {
     for (;;) {
         const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
         // The unit's report of the end wins over an answer given meanwhile.
         if (status & kUooDone)
-            return {JudgeDone(ctx, frame, status), false};
-        if (ctx.state.FAbortRequested != 0) {
-            ctx.uoo.UooAbort(false);
-            return {ctx.state.FAbortRequested == 1, true};
-        }
+            return FrameJudgeDone(ctx, frame, status);
+        if (ctx.state.FAbortRequested != 0)
+            return FrameAnswer(ctx, frame);
         if (frame.pollPauseMs != 0)
             ctx.clock.Sleep(frame.pollPauseMs);
     }
 }
 
+void FrameHideDialog(StationContext& ctx, bool keepPumping)
+{
+    ctx.shell.HideAbort();
+    if (!keepPumping)
+        ctx.state.FPumpMessages = false;
+}
+
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
 {
-    ctx.shell.SetAbortOkEnabled(frame.okEnabled);
-    ctx.state.FAbortRequested = 0;
-
+    FrameBegin(ctx, frame);
     bool passed = false;
     {
         CleanupOnExit cleanup(ctx, frame);
-        passed = RunGuarded(ctx, frame);
+        passed = FrameGuarded(ctx, frame, [&] {
+            FramePrologue(ctx, frame);
+            if (frame.prepare)
+                frame.prepare(ctx);
+            bool ok = false;
+            if (FrameStart(ctx, frame)) {
+                FrameShowDialog(ctx, frame);
+                if (frame.pumpAfterShow && ctx.state.FPumpMessages)
+                    ctx.shell.ProcessMessages();
+                EnableAllActions(ctx.shell, false);
+                if (frame.settleWaitMs != 0)
+                    ctx.clock.Sleep(frame.settleWaitMs);
+                ok = frame.watch ? frame.watch(ctx, frame) : FramePoll(ctx, frame);
+                ctx.shell.HideAbort();
+            }
+            ctx.state.FPumpMessages = false;
+            return ok;
+        });
     }
     EnableAllActions(ctx.shell, true);
     return passed;

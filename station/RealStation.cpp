@@ -14,4 +14,5 @@ RealStation::RealStation()
       ports_(std::make_unique<PosixSerialPortFactory>())
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
+    files_.recordsFolder = StationDataFolder();
 }

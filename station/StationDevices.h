@@ -17,6 +17,8 @@ struct StationFiles {
     // demonstration firmware; the real station has none).
     std::string fallbackProbe20;
     std::string fallbackPN420;
+    // The day's log (log/) and the verdict journal (journal/) go here; empty: none kept.
+    std::string recordsFolder;
 };
 
 struct StationDevices {
@@ -25,4 +27,6 @@ struct StationDevices {
     Beeper& beeper;
     SerialPortFactory& ports;  // the programmer's COM ports
     StationFiles files{};
+    // The calendar for the records; the system's when none is given.
+    WallClock* wallClock = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "sim/controller/NetworkScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/programmer/ChipScript.h"
+#include "sim/stand/StandScript.h"
 #include "sim/unit/UnitScript.h"
 
 #include <string>
@@ -14,6 +15,7 @@ struct Scenario {
     UnitScript unit;
     ChipScript chip;
     OperatorScript operatorScript;
+    StandScript stand;
     NetworkScript network;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.

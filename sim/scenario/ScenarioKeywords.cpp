@@ -3,6 +3,7 @@
 #include "sim/controller/NetworkStatements.h"
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
+#include "sim/stand/StandStatements.h"
 #include "sim/unit/UnitStatements.h"
 
 #include <string>
@@ -16,10 +17,10 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
+    {"stand", ReadStandStatement},
     {"network", ReadNetworkStatement},
-    // Reserved until their devices arrive.
+    // Reserved until its device arrives.
     {"receiver", nullptr},
-    {"stand", nullptr},
 };
 
 // "unit, fault, ... или lock": the words a line may begin with today.

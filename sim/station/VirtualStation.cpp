@@ -11,6 +11,7 @@
 
 VirtualStation::VirtualStation(const Scenario& scenario)
     : unit(clock, scenario.unit),
+      unitOnStand(unit, stand, clock, scenario.stand),
       supply(clock, stand, scenario.network),
       powerLine(stand, supply, scenario.network),
       netController(clock, powerLine, scenario.network)
@@ -23,10 +24,17 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     unit.SetKeepLog(false);
     programmer.SetKeepLog(false);
     netController.Wire().SetRecording(false);
+    // The programmer sits behind a USB serial adapter, as on most stations today: an
+    // opening costs about a millisecond, and every reply waits for the next USB frame.
+    // An exchange with the unit then takes about 74 ms at 19200 bit/s and 46 ms at
+    // 115200 (docs/decisions.md).
+    ports.SetAdapterDelays(kAdapterOpeningNs, kAdapterTurnaroundNs);
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);
+    // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
+    files.recordsFolder = StationDataFolder() + "/virtual-station";
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }

@@ -22,6 +22,7 @@
 #include "sim/programmer/VirtualProgrammer.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
+#include "sim/station/UnitOnStand.h"
 #include "sim/station/VirtualBeeper.h"
 #include "sim/unit/VirtualUnit.h"
 
@@ -35,7 +36,7 @@ public:
 
     ~VirtualStation();
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files}; }
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &wallClock}; }
 
     // Puts another device on the programmer's SPI relay in place of the unit.
     void AttachUnit(SpiTarget* target) { programmer.AttachTarget(target); }
@@ -43,12 +44,19 @@ public:
     // simulator on a pseudo-terminal) while the rest stays simulated.
     void UseSerialPorts(SerialPortFactory& ports) { serialPorts = &ports; }
 
+    // What the USB serial adapter in front of the programmer adds (see the constructor).
+    static constexpr std::int64_t kAdapterOpeningNs = 1'000'000;
+    static constexpr std::int64_t kAdapterTurnaroundNs = 1'000'000;
+
     VirtualClock clock;
+    VirtualWallClock wallClock{clock};
     VirtualStand stand;
     VirtualBeeper beeper{clock};
     VirtualMcu mcu{DescribeChip(ctMEGA16)};
     VirtualUnit unit;
     VirtualProgrammer programmer{mcu, &unit};
+    // The unit senses the stand's outputs and drives its inputs, as the scenario says.
+    UnitOnStand unitOnStand;
     VirtualSerialPortFactory ports{clock};
     // The unit's supply and load, the power line to the unit and the stand's network
     // controller on it; the scenario's "network" says how they behave.

@@ -1,5 +1,6 @@
 #include "UnitOperations.h"
 
+#include "sim/unit/UnitMeasurements.h"
 #include "sim/unit/UnitVocabulary.h"
 
 #include <utility>
@@ -59,7 +60,11 @@ void UnitOperations::EndIfDue()
             endNs = *at;
     if (endNs == kUnitNeverEnds || clock_.NowNs() < endNs)
         return;
-    const std::uint8_t result = surroundings_ ? surroundings_->Result(running_->word, running_->result) : running_->result;
+    // The unit measures what its pins show as its operation ends; its supply and load
+    // may change the result too.
+    std::uint8_t result = pins_ ? MeasuredResult(running_->word, running_->result, *pins_) : running_->result;
+    if (surroundings_)
+        result = surroundings_->Result(running_->word, result);
     lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result | (running_->keepPowerFlag ? kUnitPowerFlag : 0));
     running_.reset();
 }
@@ -86,7 +91,7 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     // A new start replaces an operation still running, as the firmware's main loop does.
     const std::int64_t ms = b.durationMs < 0 ? 0 : b.durationMs > kLongestMs ? kLongestMs : b.durationMs;
     const std::int64_t endNs = b.durationMs == kUnitNeverEnds ? kUnitNeverEnds : clock_.NowNs() + ms * kNsPerMs;
-    running_ = Operation {word, b.result, endNs, b.keepPowerFlag};
+    running_ = Operation {word, b.result, endNs, b.keepPowerFlag, clock_.NowNs()};
     if (surroundings_)
         surroundings_->Arrived(word, clock_.NowNs(), endNs);
     // The start is answered as running even when its time is 0: the end shows at the next poll.

@@ -143,6 +143,66 @@ void WriteFile(const QString& path, const char* text)
     file.write(text);
 }
 
+// The unit's eight tests on the command channel in one unattended run on a healthy
+// virtual station: every banner in order, "Верно" for the seven tests, and the
+// adjustment ended by the unit.
+TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
+{
+    QTemporaryDir home;
+    QStringList arguments{QStringLiteral("--virtual-station")};
+    for (const char* action : {"ActTKeyboard", "ActTIndication", "ActTSound", "ActTTrinket", "ActTSensor", "ActTRelay",
+                               "ActTLine", "ActLineAdjust"})
+        arguments << QStringLiteral("--run") << QString::fromLatin1(action);
+    const ProgramResult run = RunProgram(home, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    std::vector<std::string> banners;
+    for (const QString& line : run.log)
+        if (line.startsWith(QStringLiteral("======")) && line != QString(43, QLatin1Char('=')))
+            banners.push_back(line.toStdString());
+    EXPECT_EQ(banners, (std::vector<std::string>{
+                           "======Проверка клавиатуры===================", "======Проверка индикации===================",
+                           "======Проверка звука===================", "======Проверка брелка===================",
+                           "======Проверка шлейфов===================", "======Проверка реле===================",
+                           "======Проверка телефонной линии===================",
+                           "======Настройка уровня передачи в линию==================="}));
+    for (const char* label : {"STKeyboard=Верно", "STIndication=Верно", "STSound=Верно", "STTrinket=Верно",
+                              "STSensor=Верно", "STRelay=Верно", "STLine=Верно"})
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(label))) << label;
+    for (const QString& line : run.log)
+        EXPECT_FALSE(line.startsWith(QLatin1Char('['))) << line.toStdString();
+    // The adjustment ends when the unit ends its generation: nothing after its start lines.
+    const qsizetype adjust = run.log.indexOf(QStringLiteral("======Настройка уровня передачи в линию==================="));
+    ASSERT_GE(adjust, 0);
+    EXPECT_EQ(Std(run.log.mid(adjust + 1, 3)), (std::vector<std::string>{"Посылаю команду 2900",
+                                                                          "Выполняется команда 29...", "STPower="}));
+}
+
+TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
+{
+    const struct {
+        const char* what;
+        const char* action;
+        const char* scenario;
+        const char* line;   // a line the log must hold
+        const char* label;  // the label line at the end
+    } cases[] = {
+        {"IND stuck", "ActTIndication", "stand ind stuck low\n", "Нет изменения уровня на вых. IND", "STIndication=Ошибка"},
+        {"a loop fault", "ActTSensor", "unit 1501 result 0x40\n", "Напряжение шлейфа 3 больше максимума", "STSensor=Ошибка"},
+        {"a silent telephone relay", "ActTLine", "stand relay stuck low\n", "нет изменения уровня", "STLine=Ошибка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("unit.scn"));
+        WriteFile(path, c.scenario);
+        const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), path,
+                                                    QStringLiteral("--run"), QString::fromLatin1(c.action)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.line))) << c.line;
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.label))) << c.label;
+    }
+}
+
 // "programmer real": the station talks to the programmer on COM1 of the ports folder,
 // here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
 TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)

@@ -10,9 +10,7 @@ namespace {
 // Tests whose procedures are still to come. A procedure that lands takes its handler
 // into the table and leaves this list.
 const std::set<TActionId> kNotBuiltYet = {
-    TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound, TActionId::ActTTrinket,
-    TActionId::ActLineMsg,   TActionId::ActTLine,       TActionId::ActTSensor, TActionId::ActTRelay,
-    TActionId::ActTAll,      TActionId::ActLineAdjust,
+    TActionId::ActLineMsg,
 };
 
 TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)

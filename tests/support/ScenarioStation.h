@@ -1,0 +1,29 @@
+#pragma once
+// A whole station on the virtual station, built from a scenario's text: the simulated
+// devices, the scripted operator following the scenario's operator lines, and the
+// station, started up with its log cleared. The tests of a procedure need nothing else.
+#include "sim/scenario/Scenario.h"
+#include "sim/station/VirtualStation.h"
+#include "station/Station.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <string_view>
+
+struct ScenarioStation {
+    explicit ScenarioStation(std::string_view scenarioText = "")
+        : scenario(ParseScenario(scenarioText)), sim(scenario), station(shell, sim.Devices())
+    {
+        shell.Attach(station);
+        shell.FollowScript(scenario.operatorScript);
+        station.FormCreate();
+        shell.log.clear();
+        station.EnableAllActions(true);
+    }
+    ScenarioStation(const ScenarioStation&) = delete;
+    ScenarioStation& operator=(const ScenarioStation&) = delete;
+
+    Scenario scenario;
+    VirtualStation sim;
+    ScriptedShell shell;
+    Station station;
+};
