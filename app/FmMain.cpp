@@ -428,6 +428,11 @@ bool TFmMain::AbortOkEnabled() const
     return SFAbort->OkEnabled();
 }
 
+void TFmMain::SetAbortOkCaption(const std::string& caption)
+{
+    SFAbort->BtOK->setText(Q(caption));
+}
+
 void TFmMain::ShowAbort()
 {
     const bool wasVisible = SFAbort->isVisible();

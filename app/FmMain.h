@@ -62,6 +62,7 @@ public:
     void SetAbortInfo(const std::string& text) override;
     void SetAbortOkEnabled(bool enabled) override;
     bool AbortOkEnabled() const override;
+    void SetAbortOkCaption(const std::string& caption) override;
     void ShowAbort() override;
     void HideAbort() override;
     int ShowAbortModal() override;

@@ -62,6 +62,8 @@ bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::fu
         WriteVerdict(ctx, frame, passed);
         return passed;
     } catch (const StationError& e) {
+        if (frame.beforeErrorBox)
+            frame.beforeErrorBox(ctx);
         ctx.shell.HideAbort();
         ctx.state.FPumpMessages = false;
         WriteVerdict(ctx, frame, false);
@@ -75,7 +77,8 @@ void FramePrologue(StationContext& ctx, const TestFrameSpec& frame)
     ctx.shell.LogLine(TestBanner(frame.name));
     if (frame.label)
         ctx.shell.SetResultText(*frame.label, "");
-    ctx.uoo.UooAbort(true);
+    if (frame.abortUnitFirst)
+        ctx.uoo.UooAbort(true);
 }
 
 bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply)

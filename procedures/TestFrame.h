@@ -51,6 +51,13 @@ struct TestFrameSpec {
     // and before the actions are enabled again (the same outputs switched back).
     std::function<void(StationContext&)> prepare;
     std::function<void(StationContext&)> cleanup;
+    // Runs on an error of the station's own class, first, before the dialog is hidden and
+    // the error's message box shown: a stand output that must not stay on while the box
+    // waits for the operator (the power-supply test's load relay).
+    std::function<void(StationContext&)> beforeErrorBox;
+    // Whether the prologue tells the unit quietly to drop what it runs. The power-line
+    // procedures set up the network controller first and leave the unit alone till then.
+    bool abortUnitFirst = true;
 };
 
 std::string TestBanner(const std::string& name);
@@ -66,7 +73,8 @@ void FrameBegin(StationContext& ctx, const TestFrameSpec& frame);
 // Runs `body` under the frame's error handler and writes the verdict it returns (or
 // the error's: dialog hidden, pump flag cleared, "Ошибка", one more failure, message box).
 bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::function<bool()>& body);
-// The banner, the label blanked, the unit told quietly to drop what it runs.
+// The banner, the label blanked, the unit told quietly to drop what it runs (unless the
+// test says otherwise).
 void FramePrologue(StationContext& ctx, const TestFrameSpec& frame);
 // Sends the start command, logged; whether the unit accepted it (the raising style
 // raises instead of refusing).

@@ -7,6 +7,10 @@
 #include "procedures/KeyboardTest.h"
 #include "procedures/LineAdjust.h"
 #include "procedures/LineTest.h"
+#include "procedures/PowerLineLinkTest.h"
+#include "procedures/PowerLineReception.h"
+#include "procedures/PowerLineTransmission.h"
+#include "procedures/PowerSupplyTest.h"
 #include "procedures/RelayTest.h"
 #include "procedures/SensorTest.h"
 #include "procedures/SoundTest.h"
@@ -26,7 +30,7 @@ using enum ActionKind;
 const std::array<ActionInfo, kActionCount> kActionList{{
     {ActExit, "ActExit", "Выход", "", 0, {}, "", ActExitExecute},
     {ActProbe20, "ActProbe20", "Загрузка Probe20", "", 0, {}, "", ActProbe20Execute, Load},
-    {ActTPower, "ActTPower", "Источник питания", "", 1, STPower, "STPower", nullptr, Test},
+    {ActTPower, "ActTPower", "Источник питания", "", 1, STPower, "STPower", ActTPowerExecute, Test},
     {ActTGeneric, "ActTGeneric", "Общий тест", "", 1, STGeneric, "STGeneric", ActTGenericExecute, Test},
     {ActTKeyboard, "ActTKeyboard", "Клавиатура", "", 1, STKeyboard, "STKeyboard", ActTKeyboardExecute, Test},
     {ActTIndication, "ActTIndication", "Индикация", "", 1, STIndication, "STIndication", ActTIndicationExecute, Test},
@@ -36,13 +40,13 @@ const std::array<ActionInfo, kActionCount> kActionList{{
     {ActTLine, "ActTLine", "Телефонная линия", "", 1, STLine, "STLine", ActTLineExecute, Test},
     {ActTSensor, "ActTSensor", "Шлейфы", "", 1, STSensor, "STSensor", ActTSensorExecute, Test},
     {ActTRelay, "ActTRelay", "Реле", "", 1, STRelay, "STRelay", ActTRelayExecute, Test},
-    {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", nullptr, Test},
+    {ActTNet, "ActTNet", "Связь по сети питания", "", 1, STNet, "STNet", ActTNetExecute, Test},
     {ActTAll, "ActTAll", "Проверить все", "", 0, STAll, "STAll", ActTAllExecute, Test},
     {ActPN420, "ActPN420", "Загрузка PN420", "", 0, {}, "", ActPN420Execute, Load},
-    {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", nullptr, Adjustment},
+    {ActRXPNet, "ActRXPNet", "Прием", "Прием по сети", 0, {}, "", ActRXPNetExecute, Adjustment},
     {ActLineAdjust, "ActLineAdjust", "Передача в линию", "", 0, {}, "", ActLineAdjustExecute, Adjustment},
     {ActSetup, "ActSetup", "Параметры...", "", 0, {}, "", ActSetupExecute},
-    {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", nullptr, Adjustment},
+    {ActTRPNet, "ActTRPNet", "Передача", "Передача в сеть", 0, {}, "", ActTRPNetExecute, Adjustment},
     {ActDeviceCheck, "ActDeviceCheck", "Проверка устройств", "", 0, {}, "", ActDeviceCheckExecute},
 }};
 

@@ -25,6 +25,7 @@ public:
     void SetAbortInfo(const std::string& text) override { window_.SetAbortInfo(text); }
     void SetAbortOkEnabled(bool enabled) override { window_.SetAbortOkEnabled(enabled); }
     bool AbortOkEnabled() const override { return window_.AbortOkEnabled(); }
+    void SetAbortOkCaption(const std::string& caption) override { window_.SetAbortOkCaption(caption); }
     void ShowAbort() override { window_.ShowAbort(); }
     void HideAbort() override { window_.HideAbort(); }
     int ShowAbortModal() override { return window_.ShowAbortModal(); }

@@ -54,7 +54,8 @@ Station::Station(Shell& shell, StationDevices devices)
       stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
       avrLoader_(devices.ports, devices.clock),
       uoo_(avrLoader_, shell_, state_, devices.clock),
-      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, devices_.files, kActionList, *this, notes_}
+      net_(stand_, devices.clock, shell_, state_),
+      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_, devices_.files, kActionList, *this, notes_}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.

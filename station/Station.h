@@ -7,6 +7,7 @@
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "programmer/AVRLoader.h"
+#include "stand/NetController.h"
 #include "stand/Stand.h"
 #include "station/StationContext.h"
 #include "station/RecordingShell.h"
@@ -61,6 +62,7 @@ public:
     Shell& GetShell() { return shell_; }
     TAVRLoader& AVRLoader() { return avrLoader_; }
     UooChannel& Uoo() { return uoo_; }
+    NetController& Net() { return net_; }
     StationContext& Context() { return context_; }
     StationDevices& Devices() { return devices_; }
 
@@ -77,6 +79,7 @@ private:
     Stand stand_;
     TAVRLoader avrLoader_;
     UooChannel uoo_;
+    NetController net_;
     StationContext context_;
     bool running_ = false;
 };

@@ -27,6 +27,7 @@ struct ActionNotes {
     std::string eepromBackup;  // the test-firmware load: the backup of the unit's settings
 };
 
+class NetController;
 class Stand;
 class TAVRLoader;
 class UooChannel;
@@ -38,6 +39,7 @@ struct StationContext {
     Stand& stand;
     TAVRLoader& AVRLoader;
     UooChannel& uoo;
+    NetController& net;  // the stand's power-line network controller
     const StationFiles& files;
     // The action list in its order, for the sequence that runs the tests in a row.
     std::span<const ActionInfo> actions;

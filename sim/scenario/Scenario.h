@@ -2,6 +2,7 @@
 // The virtual station's scenario: how the simulated unit behaves and how the operator
 // answers, read from a text file whose format docs/virtual-station.md describes.
 // An empty scenario is a healthy unit and an operator who confirms.
+#include "sim/controller/NetworkScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/programmer/ChipScript.h"
 #include "sim/stand/StandScript.h"
@@ -15,6 +16,7 @@ struct Scenario {
     ChipScript chip;
     OperatorScript operatorScript;
     StandScript stand;
+    NetworkScript network;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.
     bool realProgrammer = false;

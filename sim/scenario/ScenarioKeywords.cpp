@@ -1,5 +1,6 @@
 #include "ScenarioKeywords.h"
 
+#include "sim/controller/NetworkStatements.h"
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
 #include "sim/stand/StandStatements.h"
@@ -17,9 +18,9 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
     {"stand", ReadStandStatement},
-    // Reserved until their devices arrive.
+    {"network", ReadNetworkStatement},
+    // Reserved until its device arrives.
     {"receiver", nullptr},
-    {"network", nullptr},
 };
 
 // "unit, fault, ... или lock": the words a line may begin with today.

@@ -5,6 +5,7 @@
 // The stand answers only at its own base address; elsewhere the bus reads 0xFF.
 #include "platform/PortIo.h"
 #include "sim/Recorder.h"
+#include "sim/stand/StandNetLines.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     std::uint16_t Base() const { return base_; }
     std::uint8_t Data() const { return data_; }
     std::uint8_t Control() const { return control_; }
+
+    // The network controller on NetClock, NetData and NetReply; without one, NetReply
+    // reads as SetNetReply left it.
+    void AttachNetController(StandNetLines* controller) { net_ = controller; }
 
     // The unit's two outputs, when a unit is wired to the stand: read at every reading
     // of the status register, so they follow the unit's operations on the clock. Without
@@ -76,4 +81,5 @@ private:
     std::uint8_t status_ = 0x00;
     UnitOutputs* unit_ = nullptr;
     Recorder<Access> accesses_ {true};
+    StandNetLines* net_ = nullptr;
 };

@@ -10,13 +10,20 @@
 #include <string>
 
 VirtualStation::VirtualStation(const Scenario& scenario)
-    : unit(clock, scenario.unit), unitOnStand(unit, stand, clock, scenario.stand)
+    : unit(clock, scenario.unit),
+      unitOnStand(unit, stand, clock, scenario.stand),
+      supply(clock, stand, scenario.network),
+      powerLine(stand, supply, scenario.network),
+      netController(clock, powerLine, scenario.network)
 {
+    stand.AttachNetController(&netController);
+    unit.SetSurroundings(&supply);
     // Left running, the station polls the unit and the stand for hours: the devices'
     // records stay off unless a test switches them on.
     stand.SetRecording(false);
     unit.SetKeepLog(false);
     programmer.SetKeepLog(false);
+    netController.Wire().SetRecording(false);
     // The programmer sits behind a USB serial adapter, as on most stations today: an
     // opening costs about a millisecond, and every reply waits for the next USB frame.
     // An exchange with the unit then takes about 74 ms at 19200 bit/s and 46 ms at

@@ -3,7 +3,8 @@
 //
 //   COM1..COM8  the simulated programmer (every name reaches it) with an ATmega16,
 //               whose SPI relay reaches the unit running its test firmware
-//   LPT 378     the simulated stand
+//   LPT 378     the simulated stand, with the network controller on its NetClock,
+//               NetData and NetReply lines and the power line from it to the unit
 // A scenario says how the unit behaves. Which programmer the station talks to is the
 // program's choice: UseSerialPorts puts a real one (or avrprog-sim) in its place.
 // The chip comes as a unit that has been through the station before: working fuses,
@@ -12,7 +13,10 @@
 // are off: a test that looks at them switches them on.
 #include "station/StationDevices.h"
 #include "sim/clock/VirtualClock.h"
+#include "sim/controller/VirtualNetController.h"
 #include "sim/link/VirtualSerialPort.h"
+#include "sim/power/PowerLine.h"
+#include "sim/power/UnitSupply.h"
 #include "sim/programmer/McuFromChipTable.h"
 #include "sim/programmer/SpiTarget.h"
 #include "sim/programmer/VirtualProgrammer.h"
@@ -54,6 +58,11 @@ public:
     // The unit senses the stand's outputs and drives its inputs, as the scenario says.
     UnitOnStand unitOnStand;
     VirtualSerialPortFactory ports{clock};
+    // The unit's supply and load, the power line to the unit and the stand's network
+    // controller on it; the scenario's "network" says how they behave.
+    UnitSupply supply;
+    PowerLine powerLine;
+    VirtualNetController netController;
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.
     StationFiles files;

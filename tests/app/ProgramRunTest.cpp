@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -266,6 +267,69 @@ TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
     EXPECT_EQ(Std(run.log.mid(9, 5)),
               (std::vector<std::string>{"======Общий тест===================", "Посылаю команду 3D00",
                                         "Выполняется команда 3D...", "Ошибка клавиатуры", "STGeneric=Ошибка"}));
+}
+
+// The power line and the power supply, unattended: the link test and the power-supply
+// test one after the other, as the settings choose the unit's revision.
+TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
+{
+    const struct {
+        const char* what;
+        const char* settings;  // the stored settings, or nullptr for none
+        const char* scenario;  // nullptr: none
+        QStringList actions;
+        std::vector<std::string> lines;  // each must be in the log
+    } cases[] = {
+        {"healthy unit, revision 5", "RbRev5_Checked=True\n", nullptr,
+         {QStringLiteral("ActTNet"), QStringLiteral("ActTPower")},
+         {"Версия сетевого контроллера 23", "Сетевой контроллер настроен", "Всего послано 50 пакетов",
+          "Зафиксировано 0 ошибок", "Посылаю команду 3900", "STPower=Верно", "STNet=Верно"}},
+        {"healthy unit, revision 6", "RbRev6_Checked=True\n", nullptr,
+         {QStringLiteral("ActTNet"), QStringLiteral("ActTPower")},
+         {"Версия сетевого контроллера 23", "Сетевой контроллер настроен", "Всего послано 50 пакетов",
+          "Посылаю команду 4501", "STPower=Верно", "STNet=Верно"}},
+        {"no revision chosen", nullptr, nullptr, {QStringLiteral("ActTPower")},
+         {"Не выбран тип PN410R в параметрах: проверка не выполнена", "STPower=Ошибка"}},
+        {"silent controller", "RbRev6_Checked=True\n", "network silent\n", {QStringLiteral("ActTNet")},
+         {"[Ошибка] Ошибка чтения версии сетевого контроллера", "STNet=Ошибка"}},
+        {"eleven lost answers", "RbRev6_Checked=True\n", "network lose after 39\n", {QStringLiteral("ActTNet")},
+         {"Всего послано 50 пакетов", "Зафиксировано 11 ошибок", "STNet=Ошибка"}},
+        {"supply never switched off", "RbRev5_Checked=True\n",
+         "network supply never\noperator progress ok\noperator progress cancel after 5s\n", {QStringLiteral("ActTPower")},
+         {"Выполняется команда 39...", "Операция прервана", "STPower=Ошибка"}},
+        {"reception until the operator aborts", nullptr, "operator progress cancel after 5s\n",
+         {QStringLiteral("ActRXPNet")},
+         {"======Настройка приема по сети===================", "Сетевой контроллер настроен", "Операция прекращена"}},
+        {"transmission until the operator aborts", nullptr, "operator progress cancel after 5s\n",
+         {QStringLiteral("ActTRPNet")},
+         {"======Настройка передачи по сети===================", "Связь с УОО установлена", "Операция прекращена"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        if (c.settings) {
+            ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Kelvorn"))));
+            WriteFile(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")),
+                      (std::string("[TFmMain]\n") + c.settings).c_str());
+        }
+        QStringList arguments {QStringLiteral("--virtual-station")};
+        for (const QString& action : c.actions)
+            arguments << QStringLiteral("--run") << action;
+        if (c.scenario) {
+            const QString path = home.filePath(QStringLiteral("net.scn"));
+            WriteFile(path, c.scenario);
+            arguments << QStringLiteral("--scenario") << path;
+        }
+        const ProgramResult run = RunProgram(home, arguments);
+        // A failed test or an error's message box fails the run; an adjustment has no verdict.
+        const bool passes = std::any_of(c.lines.begin(), c.lines.end(), [](const std::string& line) {
+                                return line.ends_with("=Ошибка");
+                            }) == false;
+        EXPECT_EQ(run.exitCode, passes ? 0 : 1) << run.errors.toStdString();
+        const std::vector<std::string> log = Std(run.log);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
 }
 
 TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)

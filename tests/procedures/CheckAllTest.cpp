@@ -104,6 +104,9 @@ TEST(CheckAll, RunsTheStationsTestsThroughTheirButtonsHandlers)
     // The station's guard against an action inside another must not swallow the tests
     // that check-all runs itself.
     ScenarioStation s;
+    // The power-supply test, first in the row, checks nothing and fails until the unit's
+    // revision is chosen.
+    s.shell.settings.RbRev6 = true;
     s.station.Execute(TActionId::ActTAll);
     EXPECT_NE(std::find(s.shell.log.begin(), s.shell.log.end(), "======Общий тест==================="),
               s.shell.log.end());

@@ -218,7 +218,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -300,13 +300,13 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
         {"Receiver silent", p + "1: слово \"receiver\" оставлено для следующих версий станции и пока не поддерживается"},
-        {"network lose 3", p + "1: слово \"network\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или stand"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand или network"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

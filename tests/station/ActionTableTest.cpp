@@ -10,8 +10,7 @@ namespace {
 // Tests whose procedures are still to come. A procedure that lands takes its handler
 // into the table and leaves this list.
 const std::set<TActionId> kNotBuiltYet = {
-    TActionId::ActTPower, TActionId::ActLineMsg, TActionId::ActTNet,
-    TActionId::ActRXPNet, TActionId::ActTRPNet,
+    TActionId::ActLineMsg,
 };
 
 TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)

@@ -37,9 +37,14 @@ public:
     std::string ResultText(TResultLabel label) const override { return results[Index(label)]; }
 
     void SetAbortCaption(const std::string& caption) override { abortCaption = caption; }
-    void SetAbortInfo(const std::string& text) override { abortInfo = text; }
+    void SetAbortInfo(const std::string& text) override
+    {
+        abortInfo = text;
+        abortInfos.push_back(text);
+    }
     void SetAbortOkEnabled(bool enabled) override { abortOkEnabled = enabled; }
     bool AbortOkEnabled() const override { return abortOkEnabled; }
+    void SetAbortOkCaption(const std::string& caption) override { abortOkCaptions.push_back(caption); }
     void ShowAbort() override;
     void HideAbort() override;
     int ShowAbortModal() override;
@@ -84,6 +89,9 @@ public:
     std::string abortTitle;
     std::string abortInfo = "STInfo";
     bool abortOkEnabled = false;
+    std::vector<std::string> abortOkCaptions;  // every caption given to OK, in order
+    // Every text given to the dialog, in order, for tests that follow it as it changes.
+    std::vector<std::string> abortInfos;
     bool abortVisible = false;
     int abortShows = 0;
     std::string metodText = "STMetod";
