@@ -31,6 +31,10 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A test's label when it passed; anything else after a test (its "Ошибка", or no
+// verdict at all) fails an unattended run.
+constexpr std::string_view kVerdictPassed = "Верно";
+
 struct ButtonRow {
     int y;
     TActionId action;
@@ -75,6 +79,15 @@ QMessageBox::Icon ToQtIcon(TMsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// How far the rows of a group box go down from where the design puts them: the design
+// reserves 16 px for the caption; a style that needs more for its caption and frame
+// line gets the difference.
+int GroupRowsOffset(const QGroupBox* group)
+{
+    constexpr int kDesignCaptionHeight = 16;
+    return std::max(0, group->contentsRect().top() - kDesignCaptionHeight);
+}
+
 }  // namespace
 
 TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options)
@@ -83,15 +96,10 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
       store_(std::move(store)),
       station_(*this, devices)
 {
-    if (!options_.logFile.isEmpty()) {
-        logFile_.setFileName(options_.logFile);
-        if (!logFile_.open(QIODevice::WriteOnly | QIODevice::Append))
-            qWarning("Cannot open the log file %s", qPrintable(options_.logFile));
-    }
-
     BuildActions();
     BuildWindow();
     BuildMenu();
+    CentreOnScreen();
 
     // The stored settings come back before the start-up, so that the stand is put into
     // its idle state at the address the station is configured for.
@@ -102,7 +110,7 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TFmMain::IdleUpdate);
 
-    if (options_.quitWhenIdle || !options_.runActions.empty())
+    if (options_.unattended)
         QTimer::singleShot(0, this, &TFmMain::RunQueuedActions);
 }
 
@@ -175,6 +183,7 @@ void TFmMain::BuildWindow()
     ProgressBar->setGeometry(416, 488, 360, 25);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
     ProgressBar->hide();
 
     std::size_t b = 0;
@@ -196,24 +205,28 @@ void TFmMain::BuildWindow()
     GBAdjust = new QGroupBox(QStringLiteral("Технологические проверки"), client);
     GBAdjust->setObjectName(QStringLiteral("GBAdjust"));
     GBAdjust->setGeometry(8, 432, 393, 81);
-    Button8 = MakeActionButton(TActionId::ActRXPNet, "Button8", GBAdjust, 8, 16, 81, 25);
+    // The design's rows start 16 px down, below the caption of a frame whose caption
+    // sits on its top line. Qt's style may give the caption more room; the rows move
+    // down by the difference, so that they stay below the frame's top line.
+    const int top = GroupRowsOffset(GBAdjust);
+    Button8 = MakeActionButton(TActionId::ActRXPNet, "Button8", GBAdjust, 8, top + 16, 81, 25);
     Button8->setToolTip(Action(TActionId::ActRXPNet)->toolTip());
-    Button1 = MakeActionButton(TActionId::ActTRPNet, "Button1", GBAdjust, 104, 16, 81, 25);
+    Button1 = MakeActionButton(TActionId::ActTRPNet, "Button1", GBAdjust, 104, top + 16, 81, 25);
     Button1->setToolTip(Action(TActionId::ActTRPNet)->toolTip());
     CBCycles = new QCheckBox(QStringLiteral("Циклически"), GBAdjust);
     CBCycles->setObjectName(QStringLiteral("CBCycles"));
-    CBCycles->move(264, 19);
+    CBCycles->move(264, top + 19);
     CBCycles->adjustSize();
-    BtLineAdjust = MakeActionButton(TActionId::ActLineAdjust, "BtLineAdjust", GBAdjust, 8, 48, 177, 25);
+    BtLineAdjust = MakeActionButton(TActionId::ActLineAdjust, "BtLineAdjust", GBAdjust, 8, top + 48, 177, 25);
     SEParam = new QSpinBox(GBAdjust);
     SEParam->setObjectName(QStringLiteral("SEParam"));
-    SEParam->setGeometry(200, 48, 49, 25);
+    SEParam->setGeometry(200, top + 48, 49, 25);
     SEParam->setRange(kSEParamMin, kSEParamMax);
     SEParam->setValue(0);
     SEParam->setToolTip(QStringLiteral("Частота генерации"));
     CBNetReduce = new QCheckBox(QStringLiteral("Ослабление"), GBAdjust);
     CBNetReduce->setObjectName(QStringLiteral("CBNetReduce"));
-    CBNetReduce->move(264, 51);
+    CBNetReduce->move(264, top + 51);
     CBNetReduce->adjustSize();
 
     SFAbort = new AbortDialog(station_, this);
@@ -222,6 +235,11 @@ void TFmMain::BuildWindow()
 
     // Fixed border: the window is exactly its client area plus the menu.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TFmMain::CentreOnScreen()
+{
+    // After the menu is in place: it is part of the window's height.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         adjustSize();
         const QRect area = screen->availableGeometry();
@@ -234,6 +252,7 @@ void TFmMain::BuildMenu()
     QMenu* system = menuBar()->addMenu(QStringLiteral("Система"));
     system->setObjectName(QStringLiteral("MainMenuSystem"));
     system->addAction(Action(TActionId::ActSetup));
+    system->addAction(Action(TActionId::ActDeviceCheck));
     system->addSeparator();
     system->addAction(Action(TActionId::ActExit));
 }
@@ -250,27 +269,65 @@ void TFmMain::IdleUpdate()
 
 void TFmMain::RunQueuedActions()
 {
-    if (!options_.runActions.empty()) {
-        for (TActionId id : options_.runActions)
-            station_.Execute(id);
-        for (int i = 0; i < kResultLabelCount; ++i) {
-            const auto label = static_cast<TResultLabel>(i);
-            WriteToLogFile(std::string(ResultLabelName(label)) + "=" + ResultText(label));
-        }
+    // Each test's verdict as the test left it: a later action (a load clears every
+    // label) must not blank it.
+    std::vector<std::string> verdicts;
+    for (TActionId id : options_.runActions) {
+        if (closed_)
+            break;  // "Выход" ends the run, as it ends the program
+        station_.Execute(id);
+        const ActionInfo& info = ActionInfoOf(id);
+        if (!info.label)
+            continue;
+        const std::string verdict = ResultText(*info.label);
+        if (verdict != kVerdictPassed)
+            unattendedFailed_ = true;
+        verdicts.push_back(std::string(info.labelName) + "=" + verdict);
     }
-    if (options_.quitWhenIdle && !station_.ActionRunning())
-        close();
+    for (const std::string& line : verdicts)
+        WriteToLogCopy(line);
+    EndUnattendedRun();
+}
+
+void TFmMain::EndUnattendedRun()
+{
+    // Nobody is there to close the window: the run ends here, whatever closed the
+    // window before (an "Выход" among the actions leaves it closed but the program
+    // running, with no window left that could end it).
+    close();
+    QCoreApplication::exit(UnattendedExitCode());
 }
 
 void TFmMain::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted() && !settingsSaved_)
+    if (!event->isAccepted())
+        return;
+    closed_ = true;
+    if (!settingsSaved_)
         SaveSettings();
 }
 
 void TFmMain::RestoreSettings()
 {
+    // QSettings reads a section only when it is asked for one, and a damaged part
+    // elsewhere in the file would only come to light when the file is written at the
+    // end, as a false failure of the save. Reading it all now tells the operator at
+    // the start, while the settings can still be checked.
+    store_->allKeys();
+    if (store_->status() != QSettings::NoError) {
+        const std::string file = store_->fileName().toStdString();
+        station_.ShowException(store_->status() == QSettings::FormatError
+                                   ? "Файл параметров \"" + file +
+                                         "\" поврежден: параметры, которые не удалось прочитать, оставлены "
+                                         "прежними, а файл будет записан заново при выходе из программы"
+                                   : "Не удалось прочитать файл параметров \"" + file +
+                                         "\", оставлены прежние значения");
+        // QSettings keeps the first error it met for good, so the save at the end
+        // would report this read as its own failure. A fresh store on the same file
+        // starts without it and shares what was read.
+        store_ = std::make_unique<QSettings>(store_->fileName(), store_->format());
+    }
     StationSettings settings = Settings();
     const QStringList refused = RestoreStoredSettings(*store_, settings);
     ApplySettings(settings);
@@ -332,16 +389,13 @@ void TFmMain::LogLine(const std::string& text)
     // so the line is drawn now, not at the next pass of the event loop.
     if (MmLog->isVisible())
         MmLog->viewport()->repaint();
-    WriteToLogFile(text);
+    WriteToLogCopy(text);
 }
 
-void TFmMain::WriteToLogFile(const std::string& line)
+void TFmMain::WriteToLogCopy(const std::string& line)
 {
-    if (!logFile_.isOpen())
-        return;
-    logFile_.write(line.data(), static_cast<qint64>(line.size()));
-    logFile_.write("\n", 1);
-    logFile_.flush();
+    if (options_.logCopy)
+        options_.logCopy->WriteLine(line);
 }
 
 void TFmMain::SetResultText(TResultLabel label, const std::string& text)
@@ -374,6 +428,11 @@ bool TFmMain::AbortOkEnabled() const
     return SFAbort->OkEnabled();
 }
 
+void TFmMain::SetAbortOkCaption(const std::string& caption)
+{
+    SFAbort->BtOK->setText(Q(caption));
+}
+
 void TFmMain::ShowAbort()
 {
     const bool wasVisible = SFAbort->isVisible();
@@ -396,20 +455,15 @@ int TFmMain::ShowAbortModal()
     station_.SFAbortShow();
     const OperatorAnswer answer = operator_.ProgressModal();
     station_.Devices().clock.Sleep(static_cast<std::uint32_t>(answer.afterMs));
-    switch (answer.kind) {
-    case OperatorAnswer::Kind::Ok:
-    case OperatorAnswer::Kind::Yes:
-    case OperatorAnswer::Kind::Wait:
-        if (SFAbort->OkEnabled()) {
-            station_.BtOKClick();
-            return mrOk;
-        }
-        break;
-    case OperatorAnswer::Kind::Close:
+    switch (VirtualOperator::PressModal(answer.kind, SFAbort->OkEnabled())) {
+    case ProgressPress::Ok:
+        station_.BtOKClick();
+        return mrOk;
+    case ProgressPress::Close:
         station_.SFAbortClose();
         return mrCancel;
-    case OperatorAnswer::Kind::Cancel:
-    case OperatorAnswer::Kind::No:
+    case ProgressPress::Cancel:
+    case ProgressPress::None:
         break;
     }
     station_.BtCancelClick();
@@ -438,7 +492,10 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
         for (char& c : line)
             if (c == '\n' || c == '\r')
                 c = ' ';
-        WriteToLogFile(line);
+        WriteToLogCopy(line);
+        // The box would have told the operator that something went wrong.
+        if (icon == TMsgIcon::Error)
+            unattendedFailed_ = true;
         return operator_.Message(buttons);
     }
     QMessageBox box(ToQtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton, this);
@@ -474,20 +531,18 @@ void TFmMain::ProcessMessages()
     if (!options_.unattended || !SFAbort->isVisible())
         return;
     // The scenario's operator presses what a person would, when the time has come.
-    switch (operator_.ProgressDue(station_.Devices().clock.NowNs())) {
-    case OperatorAnswer::Kind::Ok:
-    case OperatorAnswer::Kind::Yes:
-        if (SFAbort->OkEnabled())
-            SFAbort->BtOK->click();
+    const OperatorAnswer::Kind due = operator_.ProgressDue(station_.Devices().clock.NowNs());
+    switch (VirtualOperator::PressModeless(due, SFAbort->OkEnabled())) {
+    case ProgressPress::Ok:
+        SFAbort->BtOK->click();
         break;
-    case OperatorAnswer::Kind::Cancel:
-    case OperatorAnswer::Kind::No:
+    case ProgressPress::Cancel:
         SFAbort->BtCancel->click();
         break;
-    case OperatorAnswer::Kind::Close:
+    case ProgressPress::Close:
         SFAbort->close();
         break;
-    case OperatorAnswer::Kind::Wait:
+    case ProgressPress::None:
         break;
     }
 }

@@ -3,10 +3,10 @@
 // menu and the action list. It carries the operator's side of the station (Shell) and
 // forwards its events to the station's logic.
 #include "core/Shell.h"
-#include "app/UnattendedOperator.h"
+#include "sim/operator/VirtualOperator.h"
+#include "app/LogCopy.h"
 #include "station/Station.h"
 
-#include <QFile>
 #include <QMainWindow>
 
 #include <array>
@@ -27,10 +27,11 @@ class QSettings;
 class QSpinBox;
 
 struct FmMainOptions {
-    QString logFile;         // every log line is appended here too, when set
+    LogCopy* logCopy = nullptr;  // every log line goes here too, when set
     bool quitWhenIdle = false;
     // Actions run one after the other once the window is up, as if their buttons
-    // were pressed; their result labels go to the log file at the end.
+    // were pressed; each test's verdict goes to the log copy at the end, and the
+    // program ends.
     std::vector<TActionId> runActions;
     // Nobody sits at the window: message boxes go to the log file instead of waiting,
     // and the dialogs are answered by the operator's script.
@@ -48,6 +49,9 @@ public:
 
     Station& GetStation() { return station_; }
     bool TerminateRequested() const { return terminateRequested_; }
+    // The outcome of an unattended run, as the program's exit code: 0 when every test
+    // passed and no message box reported an error, else 1.
+    int UnattendedExitCode() const { return unattendedFailed_ ? 1 : 0; }
     QAction* Action(TActionId id) const { return actions_[static_cast<std::size_t>(id)]; }
 
     // Shell
@@ -58,6 +62,7 @@ public:
     void SetAbortInfo(const std::string& text) override;
     void SetAbortOkEnabled(bool enabled) override;
     bool AbortOkEnabled() const override;
+    void SetAbortOkCaption(const std::string& caption) override;
     void ShowAbort() override;
     void HideAbort() override;
     int ShowAbortModal() override;
@@ -100,6 +105,7 @@ private:
     void BuildWindow();
     void BuildActions();
     void BuildMenu();
+    void CentreOnScreen();
     QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
     void ApplySettings(const StationSettings& settings);
     void RestoreSettings();
@@ -107,14 +113,16 @@ private:
     void SaveSettings();
     void IdleUpdate();
     void RunQueuedActions();
-    void WriteToLogFile(const std::string& line);
+    void EndUnattendedRun();
+    void WriteToLogCopy(const std::string& line);
 
     FmMainOptions options_;
-    UnattendedOperator operator_;
+    VirtualOperator operator_;
     std::unique_ptr<QSettings> store_;
     Station station_;
     std::array<QAction*, kActionCount> actions_{};
-    QFile logFile_;
     bool settingsSaved_ = false;
     bool terminateRequested_ = false;
+    bool closed_ = false;
+    bool unattendedFailed_ = false;
 };

@@ -49,19 +49,28 @@ SetupDialog::SetupDialog(Station& station, QWidget* parent)
     setWindowTitle(QStringLiteral("Параметры тестирования"));
     setFixedSize(291, 433);
 
+    // The controls go top to bottom in one column and fill the 433 px exactly: six
+    // captioned fields, five check boxes, the revision group and OK at the bottom.
+    // The heights are those the style needs to show a control whole (a check box's
+    // caption is cut below 20 px), so nothing runs into the next control.
     const int x = 16;
     const int w = 259;
-    int y = 8;
+    constexpr int kLabelHeight = 15;
+    constexpr int kFieldHeight = 22;
+    constexpr int kFieldGap = 3;
+    constexpr int kCheckHeight = 20;
+    constexpr int kRadioHeight = 20;
+    int y = 6;
     auto label = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
-        l->setGeometry(x, y, w, 16);
-        y += 17;
+        l->setGeometry(x, y, w, kLabelHeight);
+        y += kLabelHeight;
         return l;
     };
-    auto place = [&](QWidget* wdg, int height = 21) {
-        wdg->setGeometry(x, y, w, height);
-        y += height + 6;
+    auto place = [&](QWidget* wdg) {
+        wdg->setGeometry(x, y, w, kFieldHeight);
+        y += kFieldHeight + kFieldGap;
     };
 
     LbRQNum = label("LbRQNum", QStringLiteral("Номер УПО RQ550L"));
@@ -98,8 +107,8 @@ SetupDialog::SetupDialog(Station& station, QWidget* parent)
         auto* box = new QCheckBox(text, this);
         box->setObjectName(QLatin1String(name));
         box->setChecked(checked);
-        box->setGeometry(x, y, w, 17);
-        y += 22;
+        box->setGeometry(x, y, w, kCheckHeight);
+        y += kCheckHeight;
         return box;
     };
     CBSound = check("CBSound", QStringLiteral("Звук УПО"), false);
@@ -108,22 +117,26 @@ SetupDialog::SetupDialog(Station& station, QWidget* parent)
     CBCheckAll = check("CBCheckAll", QStringLiteral("Проверять всё"), false);
     CBProtect = check("CBProtect", QStringLiteral("Установить защиту"), true);
 
+    y += 2;
     GbPN410RType = new QGroupBox(QStringLiteral("тип PN410R"), this);
     GbPN410RType->setObjectName(QStringLiteral("GbPN410RType"));
-    GbPN410RType->setGeometry(x, y, w, 49);
+    // The radio buttons go below the caption and the frame's top line, wherever the
+    // style puts them; the frame closes 3 px below them.
+    const QMargins frame = GbPN410RType->contentsMargins();
+    const int radioTop = frame.top();
+    GbPN410RType->setGeometry(x, y, w, radioTop + kRadioHeight + 3 + frame.bottom());
     RbRev5 = new QRadioButton(QStringLiteral("Rev5 и ниже"), GbPN410RType);
     RbRev5->setObjectName(QStringLiteral("RbRev5"));
-    RbRev5->setGeometry(8, 20, 117, 17);
+    RbRev5->setGeometry(8, radioTop, 117, kRadioHeight);
     RbRev6 = new QRadioButton(QStringLiteral("Rev6 и выше"), GbPN410RType);
     RbRev6->setObjectName(QStringLiteral("RbRev6"));
-    RbRev6->setGeometry(134, 20, 117, 17);
-    y += 49 + 10;
+    RbRev6->setGeometry(134, radioTop, 117, kRadioHeight);
 
     BtSOk = new QPushButton(QStringLiteral("OK"), this);
     BtSOk->setObjectName(QStringLiteral("BtSOk"));
     BtSOk->setFont(ButtonFont());
     BtSOk->setDefault(true);
-    BtSOk->setGeometry((291 - 121) / 2, 433 - 25 - 12, 121, 25);
+    BtSOk->setGeometry((291 - 121) / 2, 433 - 25 - 8, 121, 25);
     // OK shares its handler with the progress dialog's OK.
     connect(BtSOk, &QPushButton::clicked, this, [this, &station] {
         station.BtOKClick();

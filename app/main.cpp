@@ -1,9 +1,17 @@
 // Program entry: the real station by default, the virtual one on request.
+//
+// Exit codes: 0 normally, and for an unattended run (--run, --quit-when-idle) when every
+// test passed and no message box reported an error; 1 when a test failed, a message
+// box reported an error, or an end signal stopped the run; 2 for a usage error.
 #include "station/ActionTable.h"
+#include "app/ApplicationSetup.h"
+#include "app/EndSignals.h"
 #include "app/FmMain.h"
+#include "app/LogCopy.h"
 #include "app/SettingsStore.h"
 #include "station/Station.h"
 #include "platform/SerialPortPosix.h"
+#include "platform/SystemError.h"
 #include "station/RealStation.h"
 #include "sim/station/VirtualStation.h"
 
@@ -17,58 +25,90 @@
 
 namespace {
 
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 1;
+
+int UsageError(const QString& message)
+{
+    std::fprintf(stderr, "testpn420: %s\n", qPrintable(message));
+    return kExitUsage;
+}
+
 int Run(QApplication& app)
 {
+    // Install the handlers first: the virtual station's folder exists from here on.
+    EndSignals endSignals;
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Программа тестирования УОО PN410R"));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
-                                            QStringLiteral("Run on the simulated station instead of the hardware."));
+                                            QStringLiteral("Работать на виртуальном стенде вместо оборудования."));
     const QCommandLineOption logFile(QStringLiteral("log-file"),
-                                     QStringLiteral("Append every log line to <file> (UTF-8)."),
-                                     QStringLiteral("file"));
+                                     QStringLiteral("Дописывать каждую строку протокола в <файл> (UTF-8)."),
+                                     QStringLiteral("файл"));
     const QCommandLineOption quitWhenIdle(QStringLiteral("quit-when-idle"),
-                                          QStringLiteral("Close the window once start-up is done and nothing runs."));
+                                          QStringLiteral("Закрыть окно, как только запуск закончен и ничего не "
+                                                         "выполняется."));
     const QCommandLineOption run(QStringLiteral("run"),
-                                 QStringLiteral("Run the action <name> (e.g. ActTGeneric) as if its button "
-                                                "were pressed; may be given several times."),
-                                 QStringLiteral("name"));
-    parser.addOption(run);
+                                 QStringLiteral("Выполнить действие <имя> (например, ActTGeneric), как при нажатии "
+                                                "его кнопки; можно указать несколько раз."),
+                                 QStringLiteral("имя"));
     const QCommandLineOption scenarioFile(QStringLiteral("scenario"),
-                                          QStringLiteral("Let the virtual station follow the scenario in <file>."),
-                                          QStringLiteral("file"));
+                                          QStringLiteral("Поведение виртуального стенда по сценарию из <файла>."),
+                                          QStringLiteral("файл"));
+    parser.addOption(run);
     parser.addOption(scenarioFile);
     parser.addOption(virtualStation);
     parser.addOption(logFile);
     parser.addOption(quitWhenIdle);
-    parser.process(app);
+    if (!parser.parse(QApplication::arguments()))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("лишний аргумент %1").arg(parser.positionalArguments().front()));
+    // Only actions are meant to be given several times; a second value of any other
+    // option is a mistake in the script, not a choice between the two.
+    const QStringList given = parser.optionNames();
+    for (const QString& name : given)
+        if (name != run.names().front() && given.count(name) > 1)
+            return UsageError(QStringLiteral("параметр --%1 указан несколько раз").arg(name));
 
     FmMainOptions options;
-    options.logFile = parser.value(logFile);
     options.quitWhenIdle = parser.isSet(quitWhenIdle);
     for (const QString& name : parser.values(run)) {
         const ActionInfo* action = FindAction(name.toStdString());
-        if (!action) {
-            std::fprintf(stderr, "testpn420: unknown action %s\n", qPrintable(name));
-            return 2;
-        }
+        if (!action)
+            return UsageError(QStringLiteral("неизвестное действие %1").arg(name));
         options.runActions.push_back(action->id);
     }
     options.unattended = options.quitWhenIdle || !options.runActions.empty();
 
+    // The log copy: the named file, or, for a run that nobody watches, standard output.
+    LogCopy logCopy;
+    if (parser.isSet(logFile)) {
+        if (!logCopy.OpenFile(parser.value(logFile)))
+            return UsageError(QStringLiteral("не удается открыть файл протокола %1").arg(parser.value(logFile)));
+    } else if (options.unattended) {
+        logCopy.OpenStandardOutput();
+    }
+    if (logCopy.IsOpen())
+        options.logCopy = &logCopy;
+
     Scenario scenario;
     if (parser.isSet(scenarioFile)) {
-        if (!parser.isSet(virtualStation)) {
-            std::fprintf(stderr, "testpn420: --scenario needs --virtual-station\n");
-            return 2;
-        }
+        if (!parser.isSet(virtualStation))
+            return UsageError(QStringLiteral("--scenario требует --virtual-station"));
         try {
             scenario = LoadScenarioFile(parser.value(scenarioFile).toStdString());
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "testpn420: %s\n", e.what());
+            const std::string text = OperatorText(e);
+            // Written as an unattended run writes a message box.
+            logCopy.WriteLine(std::string("[") + kApplicationTitle + "] " + text);
             if (!options.unattended)
-                QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
-            return 2;
+                QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text));
+            return UsageError(QString::fromStdString(text));
         }
     }
     options.operatorScript = scenario.operatorScript;
@@ -88,14 +128,34 @@ int Run(QApplication& app)
     if (simulated && !options.unattended)
         simulated->clock.SetRealTimePacing(true);
 
+    // An end signal closes the window as the operator would (the settings are saved),
+    // and the objects above clean up on the way out. quit() also ends a modal dialog's
+    // loop, which the window's close alone would leave waiting.
+    TFmMain* mainWindow = nullptr;
+    QObject::connect(&endSignals, &EndSignals::EndRequested, &app, [&mainWindow] {
+        if (mainWindow)
+            mainWindow->close();
+        QCoreApplication::quit();
+    });
+
     TFmMain window(devices, OpenStationStore(), options);
+    mainWindow = &window;
     if (simulated)
         simulated->FollowSettingsOf(window);
-    if (window.TerminateRequested())
-        return 0;
+    const auto exitCode = [&] {
+        if (!options.unattended)
+            return 0;
+        return endSignals.Received() ? kExitFailed : window.UnattendedExitCode();
+    };
+    // A signal during the start-up (its message boxes run event loops) came before
+    // there was a window to close.
+    if (endSignals.Received())
+        window.close();
+    if (window.TerminateRequested() || endSignals.Received())
+        return exitCode();
     window.show();
     app.exec();
-    return 0;
+    return exitCode();
 }
 
 }  // namespace
@@ -103,14 +163,12 @@ int Run(QApplication& app)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TestPN420"));
-    QApplication::setOrganizationName(QStringLiteral("Kelvorn"));
-    // The application's own title (kApplicationTitle) is not set as Qt's display
-    // name: Qt would append it to every window title.
+    SetUpApplication(app);
     try {
         return Run(app);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(e.what()));
+        // An error nothing else caught (out of memory among them), in the operator's words.
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(OperatorText(e)));
     } catch (...) {
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString());
     }

@@ -60,6 +60,7 @@ public:
     void SetAbortInfo(const std::string&) override {}
     void SetAbortOkEnabled(bool) override {}
     bool AbortOkEnabled() const override { return false; }
+    void SetAbortOkCaption(const std::string&) override {}
     void ShowAbort() override {}
     void HideAbort() override {}
     int ShowAbortModal() override { return mrOk; }

@@ -27,8 +27,9 @@ enum class TActionId {
     ActLineAdjust,
     ActSetup,
     ActTRPNet,
+    ActDeviceCheck,
 };
-inline constexpr std::size_t kActionCount = 19;
+inline constexpr std::size_t kActionCount = 20;
 
 // Result labels, in the order the results are cleared.
 enum class TResultLabel {
@@ -47,6 +48,14 @@ enum class TResultLabel {
 };
 inline constexpr int kResultLabelCount = 12;
 
+// What an action is, for the record the station keeps of its end.
+enum class ActionKind {
+    Command,     // exit, settings, device check: no record
+    Test,        // its verdict is its result label
+    Adjustment,  // done, or failed with an error shown
+    Load,        // a firmware load: done, or failed with an error shown
+};
+
 struct StationContext;
 // An action's execute handler. Errors of the station's own class that the handler does
 // not show itself reach the program's standard error display.
@@ -62,4 +71,5 @@ struct ActionInfo {
     std::optional<TResultLabel> label;
     std::string_view labelName;
     ActionHandler handler;  // nullptr: the action is not built yet and does nothing
+    ActionKind kind = ActionKind::Command;
 };

@@ -1,8 +1,10 @@
 #include "Settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cctype>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -101,11 +103,15 @@ bool ParseSpinValue(std::string_view text, int& value)
     in.imbue(std::locale::classic());
     double number = 0;
     in >> number;
-    if (in.fail() || !in.eof() || !std::isfinite(number))
+    // A number too large for a double is read as the largest one of its sign, with the
+    // failure flag set; it is still a number, and it clamps like any other.
+    const bool tooLarge = in.fail() && std::fabs(number) == std::numeric_limits<double>::max();
+    if ((in.fail() && !tooLarge) || !in.eof() || !std::isfinite(number))
         return false;
-    // The control keeps its value inside its range, whatever was stored.
-    const long long rounded = std::llround(number);
-    value = static_cast<int>(rounded < kSEParamMin ? kSEParamMin : rounded > kSEParamMax ? kSEParamMax : rounded);
+    // The control keeps its value inside its range, whatever was stored. Clamp before
+    // rounding: a value beyond the integers would not round to anything meaningful.
+    number = std::clamp(number, double(kSEParamMin), double(kSEParamMax));
+    value = static_cast<int>(std::lround(number));
     return true;
 }
 

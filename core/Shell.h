@@ -33,6 +33,8 @@ public:
     virtual void SetAbortInfo(const std::string& text) = 0;
     virtual void SetAbortOkEnabled(bool enabled) = 0;
     virtual bool AbortOkEnabled() const = 0;
+    // The OK button's caption ("OK"; "Верно" where the operator confirms a measurement).
+    virtual void SetAbortOkCaption(const std::string& caption) = 0;
     virtual void ShowAbort() = 0;
     virtual void HideAbort() = 0;
     virtual int ShowAbortModal() = 0;

@@ -2,8 +2,10 @@
 // Every EEPROM image read from a unit is also written to a file, so that a unit's
 // settings survive a crash or a closed program between the two firmware loads.
 // The file is Intel HEX of the 512 bytes, named by date and time
-// (eeprom-20261215-142307.hex), written to a temporary file first and then renamed, so
-// a file of that name is always whole.
+// (eeprom-20261215-142307.hex), written to a temporary file of its own first and then
+// renamed, so a file of that name is always whole. Two stations may share one data
+// folder: the final name is taken only when nobody holds it yet, otherwise the next
+// suffix (-2, -3, ...), so every read is kept.
 #include "firmware/SettingsBlock.h"
 
 #include <functional>

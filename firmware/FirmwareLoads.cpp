@@ -5,6 +5,7 @@
 #include "firmware/SettingsBlock.h"
 #include "firmware/TextFile.h"
 #include "platform/StationError.h"
+#include "platform/SystemError.h"
 #include "programmer/AVRLoader.h"
 
 #include <algorithm>
@@ -45,9 +46,9 @@ void BackUp(StationContext& ctx, const EepromImage& image)
     if (ctx.files.eepromBackupFolder.empty())
         return;
     try {
-        EepromBackup(ctx.files.eepromBackupFolder).Save(image);
-    } catch (const StationError& e) {
-        ctx.shell.LogLine(std::string("Копия параметров УОО не сохранена: ") + e.what());
+        ctx.notes.eepromBackup = EepromBackup(ctx.files.eepromBackupFolder).Save(image);
+    } catch (const std::exception& e) {
+        ctx.shell.LogLine("Копия параметров УОО не сохранена: " + OperatorText(e));
     }
 }
 
@@ -90,6 +91,7 @@ void ActProbe20Execute(StationContext& ctx)
 
     shell.LogLine("===Загружаю тестовую программу===========");
     const std::string file = FirmwareFile(shell.Settings().FESetupProbe20, ctx.files.fallbackProbe20);
+    ctx.notes.firmwareFile = file;
     const std::vector<std::string> lines = LoadTextLines(file);
     shell.LogLine(file);
 
@@ -124,6 +126,7 @@ void ActPN420Execute(StationContext& ctx)
 
     shell.LogLine("===Загружаю рабочую программу============");
     const std::string file = FirmwareFile(shell.Settings().FESetupPN420, ctx.files.fallbackPN420);
+    ctx.notes.firmwareFile = file;
     const std::vector<std::string> lines = LoadTextLines(file);
     shell.LogLine(file);
     loader.WriteFlash(lines);

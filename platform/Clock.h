@@ -25,3 +25,17 @@ public:
     void Sleep(std::uint32_t milliseconds) override;
     std::int64_t NowNs() override;
 };
+
+// Calendar time for the records the station keeps (the day's log, the verdict journal):
+// seconds since 1970-01-01 UTC. Apart from Clock, whose counter has no calendar.
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    virtual std::int64_t NowSeconds() = 0;
+};
+
+// The system's calendar time.
+class SystemWallClock final : public WallClock {
+public:
+    std::int64_t NowSeconds() override;
+};

@@ -34,3 +34,8 @@ std::int64_t RealClock::NowNs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+std::int64_t SystemWallClock::NowSeconds()
+{
+    return static_cast<std::int64_t>(::time(nullptr));
+}

@@ -4,6 +4,7 @@
 // component that decides to raise it turns the code into the operator's text.
 //
 // Codes are the platform's own (errno values on POSIX).
+#include <exception>
 #include <string>
 
 // Code of the last failure recorded on this thread; 0 when none was.
@@ -11,7 +12,13 @@ int LastSystemError();
 void SetLastSystemError(int code);
 
 // The operator's text for a system error code. The station's operators read Russian,
-// so the failures a serial or USB device commonly produces have Russian texts worded
-// the way they know them from Windows; other codes fall back to the C library's text.
+// so every failure a device, a file or the data folder can produce has a Russian text,
+// worded the way they know it from Windows where Windows has one; a code without one
+// reads "Системная ошибка с кодом N." The C library's English never reaches them.
 // At most 255 characters, without a trailing line end.
 std::string SystemErrorText(int code);
+
+// The operator's text for an exception the station catches to show it: the station's
+// own errors carry their text already; an allocation failure and a system error carry
+// the library's English, so they are given their Russian text here.
+std::string OperatorText(const std::exception& error);

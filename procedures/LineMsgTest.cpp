@@ -14,6 +14,7 @@ constexpr TResultLabel kLabel = TResultLabel::STLineMsg;
 constexpr std::uint16_t kSeriesCommand = 0x3110;
 constexpr std::uint32_t kTurnPauseMs = 50;
 constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr const char* kSuccessText = "Операция завершена успешно";
 
 // The stand's hand switches for each pass.
 constexpr std::array<const char*, 2> kPrompts = {
@@ -38,6 +39,15 @@ TestFrameSpec SeriesFrame()
     frame.acceptStyle = AcceptStyle::Raising;
     frame.dialogText = "\nПередача сообщений... ";
     frame.dialogCaption = "Проверка передачи сообщений";
+    // The receiver is made ready before the unit is told anything.
+    frame.abortUnitFirst = false;
+    // A series that ends well logs nothing of its own; the test's end says it once.
+    frame.successText.clear();
+    // OK is disabled: only "Прервать" can answer, and it fails the test.
+    frame.okAnswerPasses = false;
+    // The receiver is closed before the operator reads the error; the unit is not told
+    // to stop, the receiver not stopped.
+    frame.beforeErrorBox = [](StationContext& ctx) { ctx.upo.UpoClose(); };
     return frame;
 }
 
@@ -55,7 +65,7 @@ void PrepareReceiver(StationContext& ctx)
 
 // Serves the receiver and the unit until the unit ends its series or the operator
 // stops it. The unit is polled only while the receiver is not busy on the line.
-void ServeSeries(StationContext& ctx, int& faulty, int& failures)
+void ServeSeries(StationContext& ctx, const TestFrameSpec& frame, int& faulty, int& failures)
 {
     std::int64_t lineHeldSinceNs = ctx.clock.NowNs();
     for (;;) {
@@ -63,7 +73,7 @@ void ServeSeries(StationContext& ctx, int& faulty, int& failures)
         int receiverState = 0;
         faulty += ctx.upo.UpoReceiveMessages(receiverState);
         if (ctx.state.FAbortRequested != 0) {
-            ctx.uoo.UooAbort(false);
+            FrameAnswer(ctx, frame);
             ctx.upo.UpoStop();
             ++failures;
             return;
@@ -72,11 +82,8 @@ void ServeSeries(StationContext& ctx, int& faulty, int& failures)
             lineHeldSinceNs = ctx.clock.NowNs();
             const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
             if (status & kUooDone) {
-                const std::uint32_t result = status & 0xFF;
-                if (result != 0) {
-                    ctx.shell.LogLine(UooChannel::UooErrorText(result));
+                if (!FrameJudgeDone(ctx, frame, status))
                     ++failures;
-                }
                 return;
             }
         } else if (ctx.clock.NowNs() - lineHeldSinceNs >= kLineMsgBusyLimitMs * kNsPerMs) {
@@ -100,12 +107,14 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
             }
         }
         int faulty = 0;
-        FrameStartAccepted(frame, ctx.uoo.UooCommand(kSeriesCommand, false));
+        // The raising style: a start the unit refuses raises.
+        FrameStart(ctx, frame);
         ctx.shell.LogLine("Начинаю прием серии сообщений...");
         ctx.upo.UpoStartReceive();
-        FrameShowDialog(ctx, frame.dialogText, frame.dialogCaption);
-        ServeSeries(ctx, faulty, failures);
-        ctx.shell.HideAbort();
+        FrameShowDialog(ctx, frame);
+        ServeSeries(ctx, frame, faulty, failures);
+        // Messages stay pumped while the receiver finishes its operation.
+        FrameHideDialog(ctx, true);
         ctx.upo.UpoWaitIdle();
         if (ctx.state.FAbortRequested != 0)
             break;
@@ -122,11 +131,10 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
 void ActLineMsgExecute(StationContext& ctx)
 {
     const TestFrameSpec frame = SeriesFrame();
-    FramePrologue(ctx, frame.okEnabled);
+    FrameBegin(ctx, frame);
     EnableAllActions(ctx.shell, false);
-    try {
-        ctx.shell.LogLine(TestBanner(frame.name));
-        ctx.shell.SetResultText(kLabel, "");
+    FrameGuarded(ctx, frame, [&] {
+        FramePrologue(ctx, frame);
         // The receiver first: without it the unit is never touched.
         PrepareReceiver(ctx);
         ctx.shell.LogLine("Подготавливаю передачу...");
@@ -138,12 +146,8 @@ void ActLineMsgExecute(StationContext& ctx)
         ctx.upo.UpoClose();
         ctx.state.FPumpMessages = false;
         if (failures == 0)
-            ctx.shell.LogLine(frame.successText);
-        FrameVerdict(ctx, kLabel, failures == 0);
-    } catch (const StationError& e) {
-        // The receiver is closed before the operator reads the message; the unit is not
-        // told to stop, the receiver not stopped.
-        FrameHandleError(ctx, kLabel, e, [&ctx] { ctx.upo.UpoClose(); });
-    }
+            ctx.shell.LogLine(kSuccessText);
+        return failures == 0;
+    });
     EnableAllActions(ctx.shell, true);
 }

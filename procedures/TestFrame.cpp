@@ -16,76 +16,17 @@ void RaiseWrongReply()
     throw StationError("Неправильный ответ УОО");
 }
 
-}  // namespace
-
-bool FrameStartAccepted(const TestFrameSpec& frame, std::uint32_t reply)
+void WriteVerdict(StationContext& ctx, const TestFrameSpec& frame, bool passed)
 {
-    const std::uint32_t code = frame.startCommand >> 8;
-    const bool running = (reply & kUooRunning) != 0;
-    const bool echoed = (reply & 0xFF) == code;
-    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
-    if (frame.acceptStyle == AcceptStyle::Raising) {
-        if (!running)
-            RaiseWrongReply();
-        if (!echoed)
-            RaiseWrongReply();
-        if (!extra)
-            RaiseWrongReply();
-    }
-    return running && echoed && extra;
-}
-
-void FramePrologue(StationContext& ctx, bool okEnabled)
-{
-    ctx.shell.SetAbortOkEnabled(okEnabled);
-    ctx.state.FAbortRequested = 0;
-}
-
-void FrameShowDialog(StationContext& ctx, const std::string& text, const std::string& caption)
-{
-    ctx.state.FPumpMessages = true;
-    ctx.state.FAbortRequested = 0;
-    ctx.shell.SetAbortInfo(text);
-    ctx.shell.SetAbortCaption(caption);
-    ctx.shell.ShowAbort();
-}
-
-void FrameVerdict(StationContext& ctx, TResultLabel label, bool passed)
-{
+    if (!frame.label)
+        return;
     if (passed) {
-        ctx.shell.SetResultText(label, "Верно");
+        ctx.shell.SetResultText(*frame.label, "Верно");
     } else {
-        ctx.shell.SetResultText(label, "Ошибка");
+        ctx.shell.SetResultText(*frame.label, "Ошибка");
         ++ctx.state.FErrorCount;
     }
 }
-
-void FrameHandleError(StationContext& ctx, TResultLabel label, const StationError& error,
-                      const std::function<void()>& closeOwn)
-{
-    ctx.shell.HideAbort();
-    ctx.state.FPumpMessages = false;
-    if (closeOwn)
-        closeOwn();
-    ctx.shell.SetResultText(label, "Ошибка");
-    ++ctx.state.FErrorCount;
-    ctx.shell.MessageBox(error.what(), "Ошибка", TMsgIcon::Error);
-}
-
-namespace {
-
-bool JudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
-{
-    if (frame.judgeDone)
-        return frame.judgeDone(ctx, status);
-    const std::uint32_t result = status & 0xFF;
-    ctx.shell.LogLine(result != 0 ? UooChannel::UooErrorText(result) : frame.successText);
-    return result == 0;
-}
-
-}  // namespace
-
-namespace {
 
 // Runs the frame's cleanup when the frame is left, whichever way: also when an error of
 // another class passes on to the caller, so no stand output stays switched on. A cleanup
@@ -106,67 +47,134 @@ private:
     const TestFrameSpec& frame_;
 };
 
-// Everything from the banner to the verdict, under the frame's error handler.
-bool RunGuarded(StationContext& ctx, const TestFrameSpec& frame)
+}  // namespace
+
+void FrameBegin(StationContext& ctx, const TestFrameSpec& frame)
 {
-    Shell& shell = ctx.shell;
-    StationState& state = ctx.state;
-    bool passed = false;
-    try {
-        shell.LogLine(TestBanner(frame.name));
-        shell.SetResultText(frame.label, "");
-
-        ctx.uoo.UooAbort(true);
-        if (frame.prepare)
-            frame.prepare(ctx);
-        const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
-
-        if (FrameStartAccepted(frame, reply)) {
-            FrameShowDialog(ctx, frame.dialogText, frame.dialogCaption);
-
-            if (frame.pumpAfterShow && state.FPumpMessages)
-                shell.ProcessMessages();
-            EnableAllActions(shell, false);
-
-            if (frame.settleWaitMs != 0)
-                ctx.clock.Sleep(frame.settleWaitMs);
-
-            for (;;) {
-                const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
-                // The unit's report of the end wins over an answer given meanwhile.
-                if (status & kUooDone) {
-                    passed = JudgeDone(ctx, frame, status);
-                    break;
-                }
-                if (state.FAbortRequested != 0) {
-                    ctx.uoo.UooAbort(false);
-                    passed = state.FAbortRequested == 1;
-                    break;
-                }
-                if (frame.pollPauseMs != 0)
-                    ctx.clock.Sleep(frame.pollPauseMs);
-            }
-            shell.HideAbort();
-        }
-        state.FPumpMessages = false;
-        FrameVerdict(ctx, frame.label, passed);
-    } catch (const StationError& e) {
-        passed = false;
-        FrameHandleError(ctx, frame.label, e);
-    }
-    return passed;
+    ctx.shell.SetAbortOkEnabled(frame.okEnabled);
+    ctx.state.FAbortRequested = 0;
 }
 
-}  // namespace
+bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::function<bool()>& body)
+{
+    try {
+        const bool passed = body();
+        WriteVerdict(ctx, frame, passed);
+        return passed;
+    } catch (const StationError& e) {
+        if (frame.beforeErrorBox)
+            frame.beforeErrorBox(ctx);
+        ctx.shell.HideAbort();
+        ctx.state.FPumpMessages = false;
+        WriteVerdict(ctx, frame, false);
+        ctx.shell.MessageBox(e.what(), "Ошибка", TMsgIcon::Error);
+        return false;
+    }
+}
+
+void FramePrologue(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.shell.LogLine(TestBanner(frame.name));
+    if (frame.label)
+        ctx.shell.SetResultText(*frame.label, "");
+    if (frame.abortUnitFirst)
+        ctx.uoo.UooAbort(true);
+}
+
+bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply)
+{
+    const std::uint32_t code = frame.startCommand >> 8;
+    const bool running = (reply & kUooRunning) != 0;
+    const bool echoed = (reply & 0xFF) == code;
+    const bool extra = !frame.alsoAccept || frame.alsoAccept(reply);
+    if (frame.acceptStyle == AcceptStyle::Raising) {
+        if (!running)
+            RaiseWrongReply();
+        if (!echoed)
+            RaiseWrongReply();
+        if (!extra)
+            RaiseWrongReply();
+    }
+    return running && echoed && extra;
+}
+
+bool FrameStart(StationContext& ctx, const TestFrameSpec& frame)
+{
+    return FrameAccepts(frame, ctx.uoo.UooCommand(frame.startCommand, false));
+}
+
+void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.state.FPumpMessages = true;
+    ctx.state.FAbortRequested = 0;
+    ctx.shell.SetAbortInfo(frame.dialogText);
+    ctx.shell.SetAbortCaption(frame.dialogCaption);
+    ctx.shell.ShowAbort();
+}
+
+bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
+{
+    if (frame.judgeDone)
+        return frame.judgeDone(ctx, status);
+    const std::uint32_t result = status & 0xFF;
+    if (result != 0)
+        ctx.shell.LogLine(UooChannel::UooErrorText(result));
+    else if (!frame.successText.empty())
+        ctx.shell.LogLine(frame.successText);
+    return result == 0;
+}
+
+bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame)
+{
+    ctx.uoo.UooAbort(false);
+    return frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
+}
+
+bool FramePoll(StationContext& ctx, const TestFrameSpec& frame)
+{
+    for (;;) {
+        const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
+        // The unit's report of the end wins over an answer given meanwhile.
+        if (status & kUooDone)
+            return FrameJudgeDone(ctx, frame, status);
+        if (ctx.state.FAbortRequested != 0)
+            return FrameAnswer(ctx, frame);
+        if (frame.pollPauseMs != 0)
+            ctx.clock.Sleep(frame.pollPauseMs);
+    }
+}
+
+void FrameHideDialog(StationContext& ctx, bool keepPumping)
+{
+    ctx.shell.HideAbort();
+    if (!keepPumping)
+        ctx.state.FPumpMessages = false;
+}
 
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)
 {
-    FramePrologue(ctx, frame.okEnabled);
-
+    FrameBegin(ctx, frame);
     bool passed = false;
     {
         CleanupOnExit cleanup(ctx, frame);
-        passed = RunGuarded(ctx, frame);
+        passed = FrameGuarded(ctx, frame, [&] {
+            FramePrologue(ctx, frame);
+            if (frame.prepare)
+                frame.prepare(ctx);
+            bool ok = false;
+            if (FrameStart(ctx, frame)) {
+                FrameShowDialog(ctx, frame);
+                if (frame.pumpAfterShow && ctx.state.FPumpMessages)
+                    ctx.shell.ProcessMessages();
+                EnableAllActions(ctx.shell, false);
+                if (frame.settleWaitMs != 0)
+                    ctx.clock.Sleep(frame.settleWaitMs);
+                ok = frame.watch ? frame.watch(ctx, frame) : FramePoll(ctx, frame);
+                ctx.shell.HideAbort();
+            }
+            ctx.state.FPumpMessages = false;
+            return ok;
+        });
     }
     EnableAllActions(ctx.shell, true);
     return passed;

@@ -3,11 +3,14 @@
 // verdict. Prepare, send the start command, show the progress dialog, poll the unit
 // until it reports the end or the operator answers, write the verdict.
 // Each test is a declaration of the frame's variation points plus what is its own.
+// A test that departs from the frame (two passes, two phases, a loop of its own)
+// builds its run from the frame's pieces below, so no test repeats another's steps.
 #include "core/Shell.h"
 #include "station/StationContext.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 enum class AcceptStyle {
@@ -16,7 +19,9 @@ enum class AcceptStyle {
 };
 
 struct TestFrameSpec {
-    TResultLabel label;
+    // The label that takes the verdict. None for an adjustment: it gives no verdict,
+    // writes no label and never counts a failure, not even on an error.
+    std::optional<TResultLabel> label;
     std::string name;  // the banner is six "=", the name and nineteen "="
     bool okEnabled = false;
     std::uint16_t startCommand = 0;
@@ -26,41 +31,63 @@ struct TestFrameSpec {
     bool pumpAfterShow = false;
     std::uint32_t settleWaitMs = 0;
     std::uint32_t pollPauseMs = 50;
+    // Logged when the unit ends with result 0; empty: nothing is logged then.
     std::string successText = "Операция завершена успешно";
+    // Whether the operator's OK passes the test. Where OK can never mean "seen and
+    // good" (the unit measures, not the operator), every answer fails it.
+    bool okAnswerPasses = true;
     // Extra condition on the start reply, beyond the running bit and the echoed code
     // (the power-supply test's flag). A reply that fails it is not accepted.
     std::function<bool(std::uint32_t reply)> alsoAccept;
     // Judges a done status; by default result 0 passes and any other code is logged
     // with its text. Returns whether the test passed.
     std::function<bool(StationContext&, std::uint32_t status)> judgeDone;
+    // Takes the place of the poll loop (a test that watches the stand while the unit
+    // works). Returns whether the test passed.
+    std::function<bool(StationContext&, const TestFrameSpec&)> watch;
     // What a test does around the frame. `prepare` runs after the quiet abort, before
     // the start command (the stand outputs a test needs, with their settling waits);
     // `cleanup` runs on every way out, errors included, after the error's message box
     // and before the actions are enabled again (the same outputs switched back).
     std::function<void(StationContext&)> prepare;
     std::function<void(StationContext&)> cleanup;
+    // Runs on an error of the station's own class, first, before the dialog is hidden and
+    // the error's message box shown: a stand output that must not stay on while the box
+    // waits for the operator (the power-supply test's load relay).
+    std::function<void(StationContext&)> beforeErrorBox;
+    // Whether the prologue tells the unit quietly to drop what it runs. The power-line
+    // procedures set up the network controller first and leave the unit alone till then.
+    bool abortUnitFirst = true;
 };
 
 std::string TestBanner(const std::string& name);
 
-class StationError;
-
-// The frame's pieces, for a test that runs a loop of its own around them.
-// Step 1: OK enabled or not, the operator's answer cleared.
-void FramePrologue(StationContext& ctx, bool okEnabled);
-// Whether the start reply is accepted; in the raising style a refusal raises.
-bool FrameStartAccepted(const TestFrameSpec& frame, std::uint32_t reply);
-// Shows the progress dialog modeless with its text and caption; the pump flag is set
-// and the operator's answer cleared.
-void FrameShowDialog(StationContext& ctx, const std::string& text, const std::string& caption);
-// "Верно", or "Ошибка" and one more failure counted.
-void FrameVerdict(StationContext& ctx, TResultLabel label, bool passed);
-// The error handler: the dialog hidden, the pump flag cleared, then closeOwn (what the
-// test itself holds open, closed before the operator sees the message), the label
-// "Ошибка", one more failure, and the message box.
-void FrameHandleError(StationContext& ctx, TResultLabel label, const StationError& error,
-                      const std::function<void()>& closeOwn = {});
-
 // Runs the frame; returns whether the test passed. Errors of the station's own class
 // are shown and count as a failure; others pass on to the caller.
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame);
+
+// The frame's pieces, in the order the frame runs them.
+
+// OK enabled as the test says, no answer yet.
+void FrameBegin(StationContext& ctx, const TestFrameSpec& frame);
+// Runs `body` under the frame's error handler and writes the verdict it returns (or
+// the error's: dialog hidden, pump flag cleared, "Ошибка", one more failure, message box).
+bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::function<bool()>& body);
+// The banner, the label blanked, the unit told quietly to drop what it runs (unless the
+// test says otherwise).
+void FramePrologue(StationContext& ctx, const TestFrameSpec& frame);
+// Sends the start command, logged; whether the unit accepted it (the raising style
+// raises instead of refusing).
+bool FrameStart(StationContext& ctx, const TestFrameSpec& frame);
+// Whether a start reply is accepted, by the frame's style.
+bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply);
+// The progress dialog with the test's text and caption, shown while the unit is polled.
+void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame);
+// Polls the unit until it reports the end or the operator answers; whether it passed.
+bool FramePoll(StationContext& ctx, const TestFrameSpec& frame);
+// The unit reported the end: logs the result and returns whether the test passed.
+bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status);
+// The operator answered: the unit's operation is aborted, logged; whether it passed.
+bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame);
+// Hides the progress dialog; the pump flag is cleared unless the test goes on pumping.
+void FrameHideDialog(StationContext& ctx, bool keepPumping = false);

@@ -142,7 +142,8 @@ void TAVRLoader::Recovering(Leave leave, const std::function<void()>& body)
     try {
         body();
     } catch (const std::exception& error) {
-        const std::string message = error.what();
+        // The operator reads this text: an out-of-memory or a system error in Russian.
+        const std::string message = OperatorText(error);
         if (leave == Leave::BySending)
             SetProgramming(false);  // a failure here propagates its own text; it closed the link
         else

@@ -61,6 +61,7 @@ public:
     bool StandReadInd();
     bool StandReadPhoneRelay();
 
+    bool StandDriverActive() const { return Hard.ActiveHW(); }
     // Whether the driver reaches a port at the base address (with the driver open).
     bool StandPortPresent() const { return !Hard.ActiveHW() || Hard.PortPresent(FLptBase); }
 

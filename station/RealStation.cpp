@@ -16,6 +16,7 @@ RealStation::RealStation()
       ports_(std::make_unique<PosixSerialPortFactory>())
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
+    files_.recordsFolder = StationDataFolder();
     receivers_ = MakeLibusbUpoTransport();
     // Without a USB layer there are no receivers; the message test then says why.
     if (!receivers_)

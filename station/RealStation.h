@@ -17,10 +17,11 @@ public:
     RealStation(const RealStation&) = delete;
     RealStation& operator=(const RealStation&) = delete;
 
-    StationDevices Devices() { return {clock_, *hard_, *beeper_, *ports_, files_, receivers_.get()}; }
+    StationDevices Devices() { return {clock_, *hard_, *beeper_, *ports_, files_, &wallClock_, receivers_.get()}; }
 
 private:
     RealClock clock_;
+    SystemWallClock wallClock_;
     std::unique_ptr<PortIo> hard_;
     std::unique_ptr<Beeper> beeper_;
     std::unique_ptr<SerialPortFactory> ports_;

@@ -1,11 +1,31 @@
 #include "Station.h"
 
+#include "core/Sha256.h"
 #include "core/ShellOps.h"
 #include "firmware/FirmwareLoads.h"
+#include "firmware/TextFile.h"
+#include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 #include "station/ActionTable.h"
 #include "station/StationActions.h"
 
 #include <exception>
+
+namespace {
+
+// The fingerprint of a firmware file for the journal; empty when there is none to read.
+std::string FileSha256(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    try {
+        return Sha256Hex(ReadRegularFile(path, kLargestFirmwareFile));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -24,13 +44,19 @@ const char* const kStartupInstructions[] = {
 }  // namespace
 
 Station::Station(Shell& shell, StationDevices devices)
-    : shell_(shell),
-      devices_(devices),
+    : devices_(devices),
+      wallClock_(devices.wallClock ? *devices.wallClock : systemWallClock_),
+      // A record that cannot be written is said in the window's log only.
+      dayLog_(devices.files.recordsFolder, wallClock_, [&shell](const std::string& line) { shell.LogLine(line); }),
+      journal_(devices.files.recordsFolder, [this](const std::string& line) { shell_.LogLine(line); }),
+      recordingShell_(shell, dayLog_),
+      shell_(recordingShell_),
       stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
       avrLoader_(devices.ports, devices.clock),
-      uoo_(avrLoader_, shell, state_, devices.clock),
-      upo_(devices.receivers ? *devices.receivers : noReceivers_, shell, state_, devices.clock),
-      context_{shell, state_, devices_.clock, stand_, avrLoader_, uoo_, devices_.files, kActionList, upo_}
+      uoo_(avrLoader_, shell_, state_, devices.clock),
+      net_(stand_, devices.clock, shell_, state_),
+      upo_(devices.receivers ? *devices.receivers : noReceivers_, shell_, state_, devices.clock),
+      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_, devices_.files, kActionList, *this, notes_, upo_}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -139,10 +165,10 @@ void Station::Execute(TActionId action)
         return;
     running_ = true;
     try {
-        handler(context_);
+        RunAction(ActionInfoOf(action));
     } catch (const std::exception& e) {
         running_ = false;
-        ShowException(e.what());
+        ShowException(OperatorText(e));
         // Whatever the handler left behind, the operator must be able to go on.
         state_.FPumpMessages = false;
         shell_.HideAbort();
@@ -150,6 +176,45 @@ void Station::Execute(TActionId action)
         return;
     }
     running_ = false;
+}
+
+void Station::RunAction(const ActionInfo& action)
+{
+    if (!action.handler)
+        return;
+    if (action.kind == ActionKind::Command) {
+        action.handler(context_);
+        return;
+    }
+    VerdictRecord record;
+    record.startedSeconds = wallClock_.NowSeconds();
+    record.action = action.name;
+    record.caption = action.caption;
+    const std::int64_t startedNs = devices_.clock.NowNs();
+    notes_ = {};
+    recordingShell_.ForgetError();
+    const auto finish = [&](const std::string& escaped) {
+        record.durationSeconds = static_cast<double>(devices_.clock.NowNs() - startedNs) / 1e9;
+        record.error = escaped.empty() ? recordingShell_.LastError() : escaped;
+        const bool failed = !record.error.empty();
+        if (action.label) {
+            const std::string label = shell_.ResultText(*action.label);
+            record.verdict = label.empty() ? "Ошибка" : label;
+        } else {
+            record.verdict = failed ? "не выполнено" : "выполнено";
+        }
+        record.firmwareFile = notes_.firmwareFile;
+        record.firmwareSha256 = FileSha256(notes_.firmwareFile);
+        record.eepromBackup = notes_.eepromBackup;
+        journal_.Record(record);
+    };
+    try {
+        action.handler(context_);
+    } catch (const std::exception& e) {
+        finish(OperatorText(e));
+        throw;
+    }
+    finish({});
 }
 
 void Station::ShowException(const std::string& message)

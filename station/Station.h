@@ -7,15 +7,18 @@
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "programmer/AVRLoader.h"
+#include "stand/NetController.h"
 #include "stand/Stand.h"
 #include "station/StationContext.h"
+#include "station/RecordingShell.h"
 #include "station/StationDevices.h"
+#include "station/StationRecords.h"
 #include "uoo/UooChannel.h"
 #include "upo/UpoLink.h"
 
 #include <string>
 
-class Station {
+class Station final : private ActionRunner {
 public:
     Station(Shell& shell, StationDevices devices);
 
@@ -46,6 +49,9 @@ public:
     // window is made usable again. A request that arrives while another action runs is
     // ignored: the actions are locked then anyway.
     void Execute(TActionId action);
+    // Runs an action's handler and keeps the record of its end in the verdict journal;
+    // an error the handler does not handle passes on.
+    void RunAction(const ActionInfo& action) override;
     bool ActionRunning() const { return running_; }
 
     // Shows an error that no handler caught, as the program's standard error display.
@@ -57,17 +63,25 @@ public:
     Shell& GetShell() { return shell_; }
     TAVRLoader& AVRLoader() { return avrLoader_; }
     UooChannel& Uoo() { return uoo_; }
+    NetController& Net() { return net_; }
     UpoLink& Upo() { return upo_; }
     StationContext& Context() { return context_; }
     StationDevices& Devices() { return devices_; }
 
 private:
-    Shell& shell_;
     StationDevices devices_;
+    SystemWallClock systemWallClock_;
+    WallClock& wallClock_;
+    DayLog dayLog_;
+    VerdictJournal journal_;
+    RecordingShell recordingShell_;
+    Shell& shell_;
+    ActionNotes notes_;
     StationState state_;
     Stand stand_;
     TAVRLoader avrLoader_;
     UooChannel uoo_;
+    NetController net_;
     NoUpoTransport noReceivers_;
     UpoLink upo_;
     StationContext context_;

@@ -9,7 +9,25 @@
 #include "station/StationDevices.h"
 
 #include <span>
+#include <string>
 
+// Runs one action of the action list and keeps the record of its end: what a button
+// does, and what check-all does for each of its tests.
+class ActionRunner {
+public:
+    virtual void RunAction(const ActionInfo& action) = 0;
+
+protected:
+    ~ActionRunner() = default;
+};
+
+// What an action tells the verdict journal besides its verdict.
+struct ActionNotes {
+    std::string firmwareFile;  // a load: the firmware file it loaded
+    std::string eepromBackup;  // the test-firmware load: the backup of the unit's settings
+};
+
+class NetController;
 class Stand;
 class TAVRLoader;
 class UooChannel;
@@ -22,8 +40,11 @@ struct StationContext {
     Stand& stand;
     TAVRLoader& AVRLoader;
     UooChannel& uoo;
+    NetController& net;  // the stand's power-line network controller
     const StationFiles& files;
     // The action list in its order, for the sequence that runs the tests in a row.
     std::span<const ActionInfo> actions;
+    ActionRunner& runner;
+    ActionNotes& notes;
     UpoLink& upo;  // the telephone-message receiver
 };

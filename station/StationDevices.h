@@ -18,6 +18,8 @@ struct StationFiles {
     // demonstration firmware; the real station has none).
     std::string fallbackProbe20;
     std::string fallbackPN420;
+    // The day's log (log/) and the verdict journal (journal/) go here; empty: none kept.
+    std::string recordsFolder;
 };
 
 struct StationDevices {
@@ -26,6 +28,8 @@ struct StationDevices {
     Beeper& beeper;
     SerialPortFactory& ports;  // the programmer's COM ports
     StationFiles files{};
+    // The calendar for the records; the system's when none is given.
+    WallClock* wallClock = nullptr;
     // The telephone-message receivers; none when not given.
     UpoTransport* receivers = nullptr;
 };

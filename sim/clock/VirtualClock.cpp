@@ -45,3 +45,19 @@ std::int64_t VirtualClock::NowNs()
     constexpr std::int64_t kNsPerSecond = 1'000'000'000;
     return ticks_ / frequency_ * kNsPerSecond + ticks_ % frequency_ * kNsPerSecond / frequency_;
 }
+
+VirtualWallClock::VirtualWallClock(Clock& clock)
+    : clock_(clock), startSeconds_(SystemWallClock().NowSeconds()), startNs_(clock.NowNs())
+{
+}
+
+std::int64_t VirtualWallClock::NowSeconds()
+{
+    return startSeconds_ + (clock_.NowNs() - startNs_) / 1'000'000'000;
+}
+
+void VirtualWallClock::Set(std::int64_t seconds)
+{
+    startSeconds_ = seconds;
+    startNs_ = clock_.NowNs();
+}

@@ -38,3 +38,18 @@ private:
     bool available_ = true;
     bool paced_ = false;
 };
+
+// The virtual station's calendar: a start time (by default the real time when the
+// station was built) moved on by the virtual clock.
+class VirtualWallClock final : public WallClock {
+public:
+    explicit VirtualWallClock(Clock& clock);
+    std::int64_t NowSeconds() override;
+    // Makes the calendar read `seconds` now.
+    void Set(std::int64_t seconds);
+
+private:
+    Clock& clock_;
+    std::int64_t startSeconds_;
+    std::int64_t startNs_;
+};

@@ -25,6 +25,7 @@ struct VirtualSerialPortFactory::Line {
     std::deque<Byte> input;
     std::int64_t transmitFreeNs = 0;  // the station's transmitter is busy until then
     std::int64_t receiveFreeNs = 0;   // the device's transmitter is busy until then
+    std::int64_t turnaroundNs = 0;    // from a byte's arrival to its reply's first bit
 };
 
 namespace {
@@ -98,7 +99,7 @@ public:
             reply.clear();
             line.device->Receive(byte, arrival, reply);
             for (const std::uint8_t answer : reply) {
-                const std::int64_t ready = std::max(arrival, line.receiveFreeNs) + byteNs;
+                const std::int64_t ready = std::max(arrival + line.turnaroundNs, line.receiveFreeNs) + byteNs;
                 line.receiveFreeNs = ready;
                 line.input.push_back({answer, ready});
             }
@@ -193,6 +194,9 @@ std::unique_ptr<SerialPort> VirtualSerialPortFactory::Open(const std::string& na
     }
     line.open = true;
     ++line.opens;
+    line.turnaroundNs = turnaroundNs_;
+    if (openingNs_ > 0)
+        clock_.AdvanceNs(openingNs_);
     line.input.clear();
     line.dtr = line.rts = false;
     return std::make_unique<VirtualSerialPort>(found->second, clock_);

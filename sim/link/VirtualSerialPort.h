@@ -26,6 +26,16 @@ public:
     // read and write (device not working) until the port is back and reopened.
     void SetVanished(const std::string& name, bool vanished);
 
+    // What an adapter between the station and the device adds, on every line: the time
+    // an opening takes, and the time from a byte's arrival at the device to the first byte
+    // of its reply leaving it (the adapter's packet turnaround and the device's handling).
+    // Both 0 by default: the wire time alone.
+    void SetAdapterDelays(std::int64_t openingNs, std::int64_t turnaroundNs)
+    {
+        openingNs_ = openingNs;
+        turnaroundNs_ = turnaroundNs;
+    }
+
     std::unique_ptr<SerialPort> Open(const std::string& name) override;
 
     bool IsOpen(const std::string& name) const;
@@ -43,4 +53,6 @@ private:
 
     VirtualClock& clock_;
     std::map<std::string, std::shared_ptr<Line>> lines_;
+    std::int64_t openingNs_ = 0;
+    std::int64_t turnaroundNs_ = 0;
 };

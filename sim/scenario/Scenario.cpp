@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include "platform/RegularFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
 #include "sim/scenario/ScenarioKeywords.h"
@@ -35,24 +36,12 @@ Scenario ParseScenario(std::string_view text)
 
 Scenario LoadScenarioFile(const std::string& path)
 {
-    const std::string shown = "\"" + path + "\"";
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw StationError("Не удалось открыть файл сценария " + shown + ": это папка");
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw StationError("Не удалось открыть файл сценария " + shown + ": " +
-                           SystemErrorText(errno != 0 ? errno : ENOENT));
     std::string text;
-    char chunk[4096];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > kLargestFile)
-            throw StationError("Файл сценария " + shown + " слишком велик: больше 1 МБ");
+    try {
+        // Only a regular file: a FIFO or a device would hang the start before the window.
+        text = ReadRegularFile(path, kLargestFile);
+    } catch (const StationError& e) {
+        throw StationError("Не удалось открыть файл сценария \"" + path + "\": " + e.what());
     }
-    if (file.bad())
-        throw StationError("Не удалось прочитать файл сценария " + shown + ": " +
-                           SystemErrorText(errno != 0 ? errno : EIO));
     return ParseScenario(text);
 }

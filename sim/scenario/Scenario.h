@@ -2,9 +2,11 @@
 // The virtual station's scenario: how the simulated unit behaves and how the operator
 // answers, read from a text file whose format docs/virtual-station.md describes.
 // An empty scenario is a healthy unit and an operator who confirms.
+#include "sim/controller/NetworkScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/programmer/ChipScript.h"
 #include "sim/receiver/ReceiverScript.h"
+#include "sim/stand/StandScript.h"
 #include "sim/unit/UnitScript.h"
 
 #include <string>
@@ -14,6 +16,8 @@ struct Scenario {
     UnitScript unit;
     ChipScript chip;
     OperatorScript operatorScript;
+    StandScript stand;
+    NetworkScript network;
     ReceiverScript receiver;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.

@@ -1,8 +1,10 @@
 #include "ScenarioKeywords.h"
 
+#include "sim/controller/NetworkStatements.h"
 #include "sim/operator/OperatorStatements.h"
 #include "sim/programmer/ProgrammerStatements.h"
 #include "sim/receiver/ReceiverStatements.h"
+#include "sim/stand/StandStatements.h"
 #include "sim/unit/UnitStatements.h"
 
 #include <string>
@@ -16,10 +18,9 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
     {"lock", ReadLockStatement},
+    {"stand", ReadStandStatement},
+    {"network", ReadNetworkStatement},
     {"receiver", ReadReceiverStatement},
-    // Reserved until their devices arrive.
-    {"network", nullptr},
-    {"stand", nullptr},
 };
 
 // "unit, fault, ... или lock": the words a line may begin with today.

@@ -99,6 +99,43 @@ bool IsUnitWord(std::string_view word)
     return SameKeyword(word, "ms") || SameKeyword(word, "s") || SameKeyword(word, "min");
 }
 
+// Length of the well-formed UTF-8 sequence at the start of text, 0 when there is none:
+// only the shortest form of a scalar value counts, so overlong forms, surrogates and
+// anything above U+10FFFF are as broken as a stray continuation byte.
+std::size_t WellFormedLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // range of the second byte; later ones are always 80..BF
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;  // below: overlong
+        if (c == 0xED)
+            high = 0x9F;  // above: surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;  // below: overlong
+        if (c == 0xF4)
+            high = 0x8F;  // above: past U+10FFFF
+    } else {
+        return 0;  // continuation bytes, C0, C1 (overlong only) and F5..FF
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 }  // namespace
 
 std::string Quote(std::string_view word)
@@ -107,11 +144,8 @@ std::string Quote(std::string_view word)
     std::size_t i = 0;
     while (i < word.size() && i < kQuotedBytes) {
         const auto c = static_cast<unsigned char>(word[i]);
-        std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        bool whole = length != 0 && i + length <= word.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(word[i + k]) & 0xC0) == 0x80;
-        if (!whole || c < 0x20 || c == 0x7F) {
+        const std::size_t length = WellFormedLength(word.substr(i));
+        if (length == 0 || c < 0x20 || c == 0x7F) {
             out += '?';
             ++i;
             continue;

@@ -6,7 +6,7 @@ std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
     if (port == base_)
         value = data_;
     else if (port == base_ + 1)
-        value = status_;
+        value = StatusNow();
     else if (port == base_ + 2)
         value = control_;
     accesses_.Add({false, port, value});
@@ -20,4 +20,17 @@ void VirtualStand::SetPortByte(std::uint16_t port, std::uint8_t value)
         data_ = value;
     else if (port == base_ + 2)
         control_ = value;
+    if (net_ && (port == base_ || port == base_ + 2))
+        net_->LinesChanged(data_, control_);
+}
+
+std::uint8_t VirtualStand::StatusNow()
+{
+    if (unit_) {
+        SetInd(unit_->Ind());
+        SetPhoneRelay(unit_->PhoneRelay());
+    }
+    if (!net_)
+        return status_;
+    return static_cast<std::uint8_t>(net_->ReplyLevel() ? (status_ | 0x20) : (status_ & ~0x20));
 }

@@ -5,6 +5,7 @@
 // The stand answers only at its own base address; elsewhere the bus reads 0xFF.
 #include "platform/PortIo.h"
 #include "sim/Recorder.h"
+#include "sim/stand/StandNetLines.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,21 @@ public:
     std::uint8_t Data() const { return data_; }
     std::uint8_t Control() const { return control_; }
 
+    // The network controller on NetClock, NetData and NetReply; without one, NetReply
+    // reads as SetNetReply left it.
+    void AttachNetController(StandNetLines* controller) { net_ = controller; }
+
+    // The unit's two outputs, when a unit is wired to the stand: read at every reading
+    // of the status register, so they follow the unit's operations on the clock. Without
+    // one, IND and the relay level stay as SetInd and SetPhoneRelay left them.
+    class UnitOutputs {
+    public:
+        virtual ~UnitOutputs() = default;
+        virtual bool Ind() = 0;
+        virtual bool PhoneRelay() = 0;
+    };
+    void WireUnit(UnitOutputs* unit) { unit_ = unit; }
+
     // Inputs driven by the unit and the network controller.
     void SetInd(bool level) { SetStatusBit(0x80, level); }
     void SetPhoneRelay(bool level) { SetStatusBit(0x40, level); }
@@ -51,6 +67,7 @@ public:
     void SetRecordLimit(std::size_t entries) { accesses_.SetLimit(entries); }
 
 private:
+    std::uint8_t StatusNow();
     void SetStatusBit(std::uint8_t mask, bool level)
     {
         status_ = static_cast<std::uint8_t>(level ? (status_ | mask) : (status_ & ~mask));
@@ -62,5 +79,7 @@ private:
     std::uint8_t data_ = 0xFF;  // power-up contents are whatever the port left; idle sets them
     std::uint8_t control_ = 0xFF;
     std::uint8_t status_ = 0x00;
+    UnitOutputs* unit_ = nullptr;
     Recorder<Access> accesses_ {true};
+    StandNetLines* net_ = nullptr;
 };

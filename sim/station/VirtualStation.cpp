@@ -10,8 +10,16 @@
 #include <filesystem>
 #include <string>
 
-VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.unit), receivers(clock, scenario.receiver)
+VirtualStation::VirtualStation(const Scenario& scenario)
+    : unit(clock, scenario.unit),
+      unitOnStand(unit, stand, clock, scenario.stand),
+      supply(clock, stand, scenario.network),
+      powerLine(stand, supply, scenario.network),
+      netController(clock, powerLine, scenario.network),
+      receivers(clock, scenario.receiver)
 {
+    stand.AttachNetController(&netController);
+    unit.SetSurroundings(&supply);
     // The unit calls the receiver over the stand's line when it runs its message series.
     unit.SetCommandListener([this](std::uint16_t word, std::uint16_t status) { receivers.Line().UnitCommand(word, status); });
     receivers.Line().ConnectUnit([this] { return unit.RunningCommand() == kUnitSeriesCommand; });
@@ -20,10 +28,18 @@ VirtualStation::VirtualStation(const Scenario& scenario) : unit(clock, scenario.
     stand.SetRecording(false);
     unit.SetKeepLog(false);
     programmer.SetKeepLog(false);
+    netController.Wire().SetRecording(false);
+    // The programmer sits behind a USB serial adapter, as on most stations today: an
+    // opening costs about a millisecond, and every reply waits for the next USB frame.
+    // An exchange with the unit then takes about 74 ms at 19200 bit/s and 46 ms at
+    // 115200 (docs/decisions.md).
+    ports.SetAdapterDelays(kAdapterOpeningNs, kAdapterTurnaroundNs);
     // Whichever port the settings name, the simulated programmer is there.
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);
+    // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
+    files.recordsFolder = StationDataFolder() + "/virtual-station";
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }

@@ -3,7 +3,8 @@
 //
 //   COM1..COM8  the simulated programmer (every name reaches it) with an ATmega16,
 //               whose SPI relay reaches the unit running its test firmware
-//   LPT 378     the simulated stand
+//   LPT 378     the simulated stand, with the network controller on its NetClock,
+//               NetData and NetReply lines and the power line from it to the unit
 //   USB         the simulated receivers, on the stand's telephone line to the unit
 // A scenario says how the unit behaves. Which programmer the station talks to is the
 // program's choice: UseSerialPorts puts a real one (or avrprog-sim) in its place.
@@ -14,13 +15,17 @@
 #include "core/Shell.h"
 #include "station/StationDevices.h"
 #include "sim/clock/VirtualClock.h"
+#include "sim/controller/VirtualNetController.h"
 #include "sim/link/VirtualSerialPort.h"
+#include "sim/power/PowerLine.h"
+#include "sim/power/UnitSupply.h"
 #include "sim/programmer/McuFromChipTable.h"
 #include "sim/programmer/SpiTarget.h"
 #include "sim/programmer/VirtualProgrammer.h"
 #include "sim/receiver/VirtualReceivers.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
+#include "sim/station/UnitOnStand.h"
 #include "sim/station/VirtualBeeper.h"
 #include "sim/unit/VirtualUnit.h"
 
@@ -34,7 +39,7 @@ public:
 
     ~VirtualStation();
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &receivers}; }
+    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &wallClock, &receivers}; }
 
     // The receivers take the serial number the station is configured for from the
     // settings the operator's side holds (a receiver without a number of its own).
@@ -46,13 +51,25 @@ public:
     // simulator on a pseudo-terminal) while the rest stays simulated.
     void UseSerialPorts(SerialPortFactory& ports) { serialPorts = &ports; }
 
+    // What the USB serial adapter in front of the programmer adds (see the constructor).
+    static constexpr std::int64_t kAdapterOpeningNs = 1'000'000;
+    static constexpr std::int64_t kAdapterTurnaroundNs = 1'000'000;
+
     VirtualClock clock;
+    VirtualWallClock wallClock{clock};
     VirtualStand stand;
     VirtualBeeper beeper{clock};
     VirtualMcu mcu{DescribeChip(ctMEGA16)};
     VirtualUnit unit;
     VirtualProgrammer programmer{mcu, &unit};
+    // The unit senses the stand's outputs and drives its inputs, as the scenario says.
+    UnitOnStand unitOnStand;
     VirtualSerialPortFactory ports{clock};
+    // The unit's supply and load, the power line to the unit and the stand's network
+    // controller on it; the scenario's "network" says how they behave.
+    UnitSupply supply;
+    PowerLine powerLine;
+    VirtualNetController netController;
     VirtualReceivers receivers;
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.

@@ -1,5 +1,6 @@
 #include "UnitOperations.h"
 
+#include "sim/unit/UnitMeasurements.h"
 #include "sim/unit/UnitVocabulary.h"
 
 #include <utility>
@@ -51,10 +52,20 @@ UnitOperations::Behaviour UnitOperations::BehaviourOf(std::uint16_t word, int ar
 
 void UnitOperations::EndIfDue()
 {
-    if (!running_ || running_->endNs == kUnitNeverEnds || clock_.NowNs() < running_->endNs)
+    if (!running_)
         return;
-    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | running_->result |
-                                             (running_->keepPowerFlag ? kUnitPowerFlag : 0));
+    std::int64_t endNs = running_->endNs;
+    if (surroundings_)
+        if (const auto at = surroundings_->EndsAt(running_->word); at && (endNs == kUnitNeverEnds || *at < endNs))
+            endNs = *at;
+    if (endNs == kUnitNeverEnds || clock_.NowNs() < endNs)
+        return;
+    // The unit measures what its pins show as its operation ends; its supply and load
+    // may change the result too.
+    std::uint8_t result = pins_ ? MeasuredResult(running_->word, running_->result, *pins_) : running_->result;
+    if (surroundings_)
+        result = surroundings_->Result(running_->word, result);
+    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result | (running_->keepPowerFlag ? kUnitPowerFlag : 0));
     running_.reset();
 }
 
@@ -63,6 +74,8 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     const int arrival = ++arrivals_[word];
     const Behaviour b = BehaviourOf(word, arrival);
     EndIfDue();
+    if (surroundings_ && word != kUnitPoll && (b.reply || !IsUnitStartCommand(word)))
+        surroundings_->Arrived(word, clock_.NowNs(), clock_.NowNs());
     if (b.reply)
         return *b.reply;
     if (word == kUnitPoll)
@@ -78,7 +91,9 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     // A new start replaces an operation still running, as the firmware's main loop does.
     const std::int64_t ms = b.durationMs < 0 ? 0 : b.durationMs > kLongestMs ? kLongestMs : b.durationMs;
     const std::int64_t endNs = b.durationMs == kUnitNeverEnds ? kUnitNeverEnds : clock_.NowNs() + ms * kNsPerMs;
-    running_ = Operation {word, b.result, endNs, b.keepPowerFlag};
+    running_ = Operation {word, b.result, endNs, b.keepPowerFlag, clock_.NowNs()};
+    if (surroundings_)
+        surroundings_->Arrived(word, clock_.NowNs(), endNs);
     // The start is answered as running even when its time is 0: the end shows at the next poll.
     return static_cast<std::uint16_t>(kUnitRunning | Code(word) | (word == kUnitPowerTest ? kUnitPowerFlag : 0));
 }

@@ -3,7 +3,9 @@
 // arrived whole. It starts, stops and refuses operations, lets them end by themselves as
 // virtual time passes, and keeps the status word the station reads.
 #include "platform/Clock.h"
+#include "sim/unit/UnitPins.h"
 #include "sim/unit/UnitScript.h"
+#include "sim/unit/UnitSurroundings.h"
 
 #include <cstdint>
 #include <map>
@@ -23,6 +25,12 @@ public:
     std::uint16_t RunningCommand();
     // How many times the word has arrived so far.
     int Arrivals(std::uint16_t word) const;
+    // The unit's supply and load, which may end an operation or change its result; none by default.
+    void SetSurroundings(UnitSurroundings* surroundings) { surroundings_ = surroundings; }
+    // When the operation that runs now started; meaningless while none runs.
+    std::int64_t RunningSinceNs() const { return running_ ? running_->startNs : 0; }
+    // The stand as the unit's pins sense it; null: the scenario's results alone.
+    void SetPins(UnitPins* pins) { pins_ = pins; }
 
 private:
     struct Behaviour {
@@ -36,6 +44,7 @@ private:
         std::uint8_t result;
         std::int64_t endNs;  // kUnitNeverEnds: until aborted
         bool keepPowerFlag;
+        std::int64_t startNs;
     };
 
     Behaviour BehaviourOf(std::uint16_t word, int arrival) const;
@@ -46,4 +55,6 @@ private:
     std::map<std::uint16_t, int> arrivals_;
     std::optional<Operation> running_;
     std::uint16_t lastStatus_ = 0;  // status once nothing runs
+    UnitSurroundings* surroundings_ = nullptr;
+    UnitPins* pins_ = nullptr;
 };

@@ -69,6 +69,12 @@ public:
     // The status word as it stands now, and the command whose operation runs (0: none).
     std::uint16_t Status() { return operations_.Status(); }
     std::uint16_t RunningCommand() { return operations_.RunningCommand(); }
+    // The unit's supply and load (sim/power), which may end an operation or change its result.
+    void SetSurroundings(UnitSurroundings* surroundings) { operations_.SetSurroundings(surroundings); }
+    // When the running operation started (only meaningful while one runs).
+    std::int64_t RunningSinceNs() const { return operations_.RunningSinceNs(); }
+    // Wires the unit to a stand: its measurements then read the stand's outputs.
+    void SetPins(UnitPins* pins) { operations_.SetPins(pins); }
 
     // The command words the unit has run, in order, polls included: the latest
     // Recorder::kDefaultLimit of them, while the log is kept (from the start unless

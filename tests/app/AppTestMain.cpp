@@ -1,4 +1,7 @@
-// The window's tests need a QApplication; they run offscreen.
+// The window's tests need a QApplication, set up as the program sets up its own; they
+// run offscreen.
+#include "app/ApplicationSetup.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
+    SetUpApplication(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,48 +2,89 @@
 #include "sim/link/SimulatorProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace {
 
 struct ProgramResult {
     int exitCode = -1;
     QStringList log;  // the log file's lines, without the empty one after the last
+    QStringList output;  // standard output's lines, the same way
     QString errors;
 };
 
-ProgramResult RunProgram(const QTemporaryDir& home, QStringList arguments)
+QStringList Lines(const QByteArray& bytes)
 {
-    const QString logPath = home.filePath(QStringLiteral("station.log"));
-    QFile::remove(logPath);
-    QProcess program;
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+QString LogPath(const QTemporaryDir& home) { return home.filePath(QStringLiteral("station.log")); }
+
+// The program's surroundings: its settings, data and temporary files all in `home`.
+void Prepare(QProcess& program, const QTemporaryDir& home)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    QDir(home.path()).mkpath(QStringLiteral("tmp"));
+    env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    arguments << QStringLiteral("--log-file") << logPath << QStringLiteral("--quit-when-idle");
-    program.start(QStringLiteral(TESTPN420_BINARY), arguments);
+}
+
+ProgramResult Finish(QProcess& program, const QTemporaryDir& home)
+{
     ProgramResult run;
     if (!program.waitForFinished(120'000)) {
         program.kill();
+        program.waitForFinished();
         run.errors = QStringLiteral("the program did not end");
         return run;
     }
     run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.errors = QString::fromUtf8(program.readAllStandardError());
-    QFile log(logPath);
-    if (log.open(QIODevice::ReadOnly)) {
-        run.log = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
-        if (!run.log.isEmpty() && run.log.back().isEmpty())
-            run.log.pop_back();
-    }
+    run.output = Lines(program.readAllStandardOutput());
+    QFile log(LogPath(home));
+    if (log.open(QIODevice::ReadOnly))
+        run.log = Lines(log.readAll());
     return run;
+}
+
+enum class Unattended { LogFileAndQuitWhenIdle, AsGiven };
+
+ProgramResult RunProgram(const QTemporaryDir& home, QStringList arguments,
+                         Unattended how = Unattended::LogFileAndQuitWhenIdle)
+{
+    QFile::remove(LogPath(home));
+    QProcess program;
+    Prepare(program, home);
+    if (how == Unattended::LogFileAndQuitWhenIdle)
+        arguments << QStringLiteral("--log-file") << LogPath(home) << QStringLiteral("--quit-when-idle");
+    program.start(QStringLiteral(TESTPN420_BINARY), arguments);
+    return Finish(program, home);
+}
+
+QString WriteFile(const QTemporaryDir& home, const char* name, const QByteArray& text)
+{
+    const QString path = home.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    return path;
 }
 
 std::vector<std::string> Std(const QStringList& list)
@@ -77,19 +118,23 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
         const char* what;
         const char* scenario;  // nullptr: none
         std::vector<std::string> tail;
+        int exitCode;
     } cases[] = {
         {"healthy unit", nullptr,
          {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
-          "Операция завершена успешно", "STPower=", "STGeneric=Верно"}},
+          "Операция завершена успешно", "STGeneric=Верно"},
+         0},
         {"keyboard fault", "unit 3D00 result 0xFB\n",
          {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
-          "Ошибка клавиатуры", "STPower=", "STGeneric=Ошибка"}},
+          "Ошибка клавиатуры", "STGeneric=Ошибка"},
+         1},
         {"operator aborts", "operator progress cancel after 3s\n",
          {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
-          "Операция прекращена", "STPower=", "STGeneric=Ошибка"}},
+          "Операция прекращена", "STGeneric=Ошибка"},
+         1},
         {"abort refused", "unit 0900 reply 0000\n",
-         {"======Общий тест===================", "[Ошибка] Не могу прервать операцию УОО", "STPower=",
-          "STGeneric=Ошибка"}},
+         {"======Общий тест===================", "[Ошибка] Не могу прервать операцию УОО", "STGeneric=Ошибка"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,11 +150,10 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
             arguments << QStringLiteral("--scenario") << path;
         }
         const ProgramResult run = RunProgram(home, arguments);
-        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        // Start-up lines, the test, then the twelve labels.
-        ASSERT_EQ(run.log.size(), static_cast<qsizetype>(9 + c.tail.size() - 2 + 12));
-        std::vector<std::string> tail = Std(run.log.mid(9, static_cast<qsizetype>(c.tail.size())));
-        EXPECT_EQ(tail, c.tail);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        // Start-up lines, the test, then its verdict.
+        ASSERT_EQ(run.log.size(), static_cast<qsizetype>(9 + c.tail.size()));
+        EXPECT_EQ(Std(run.log.mid(9)), c.tail);
     }
 }
 
@@ -141,14 +185,16 @@ TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
     const struct {
         const char* what;
         const char* scenario;  // nullptr: none
-        std::vector<std::string> tail;  // from the banner, labels other than STLineMsg left out
+        std::vector<std::string> tail;  // from the banner to the verdict
+        int exitCode;
     } cases[] = {
-        {"healthy receiver of the configured number", nullptr, healthy},
+        {"healthy receiver of the configured number", nullptr, healthy, 0},
         {"receiver missing", "receiver absent\n",
          {banner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Устройство не подключено.",
-          "Не удалось открыть УПО", "[Ошибка] Не удалось открыть УПО", "STLineMsg=Ошибка"}},
-        {"faulty message", "receiver faulty 12 message 2 series 1\n", faulty},
-        {"prompt of the second pass refused", "operator instruction ok\noperator instruction cancel\n", refused},
+          "Не удалось открыть УПО", "[Ошибка] Не удалось открыть УПО", "STLineMsg=Ошибка"},
+         1},
+        {"faulty message", "receiver faulty 12 message 2 series 1\n", faulty, 1},
+        {"prompt of the second pass refused", "operator instruction ok\noperator instruction cancel\n", refused, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,12 +213,9 @@ TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
             arguments << QStringLiteral("--scenario") << path;
         }
         const ProgramResult run = RunProgram(home, arguments);
-        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        std::vector<std::string> tail;
-        for (const std::string& line : Std(run.log.mid(9)))
-            if (!line.starts_with("ST") || line.starts_with("STLineMsg="))
-                tail.push_back(line);
-        EXPECT_EQ(tail, c.tail);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        // Start-up lines, the test, then its verdict (the only label written).
+        EXPECT_EQ(Std(run.log.mid(9)), c.tail);
     }
 }
 
@@ -204,6 +247,66 @@ void WriteFile(const QString& path, const char* text)
     file.write(text);
 }
 
+// The unit's eight tests on the command channel in one unattended run on a healthy
+// virtual station: every banner in order, "Верно" for the seven tests, and the
+// adjustment ended by the unit.
+TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
+{
+    QTemporaryDir home;
+    QStringList arguments{QStringLiteral("--virtual-station")};
+    for (const char* action : {"ActTKeyboard", "ActTIndication", "ActTSound", "ActTTrinket", "ActTSensor", "ActTRelay",
+                               "ActTLine", "ActLineAdjust"})
+        arguments << QStringLiteral("--run") << QString::fromLatin1(action);
+    const ProgramResult run = RunProgram(home, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    std::vector<std::string> banners;
+    for (const QString& line : run.log)
+        if (line.startsWith(QStringLiteral("======")) && line != QString(43, QLatin1Char('=')))
+            banners.push_back(line.toStdString());
+    EXPECT_EQ(banners, (std::vector<std::string>{
+                           "======Проверка клавиатуры===================", "======Проверка индикации===================",
+                           "======Проверка звука===================", "======Проверка брелка===================",
+                           "======Проверка шлейфов===================", "======Проверка реле===================",
+                           "======Проверка телефонной линии===================",
+                           "======Настройка уровня передачи в линию==================="}));
+    for (const char* label : {"STKeyboard=Верно", "STIndication=Верно", "STSound=Верно", "STTrinket=Верно",
+                              "STSensor=Верно", "STRelay=Верно", "STLine=Верно"})
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(label))) << label;
+    for (const QString& line : run.log)
+        EXPECT_FALSE(line.startsWith(QLatin1Char('['))) << line.toStdString();
+    // The adjustment ends when the unit ends its generation: nothing after its start lines.
+    const qsizetype adjust = run.log.indexOf(QStringLiteral("======Настройка уровня передачи в линию==================="));
+    ASSERT_GE(adjust, 0);
+    EXPECT_EQ(Std(run.log.mid(adjust + 1, 3)), (std::vector<std::string>{"Посылаю команду 2900",
+                                                                          "Выполняется команда 29...", "STKeyboard=Верно"}));
+}
+
+TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
+{
+    const struct {
+        const char* what;
+        const char* action;
+        const char* scenario;
+        const char* line;   // a line the log must hold
+        const char* label;  // the label line at the end
+    } cases[] = {
+        {"IND stuck", "ActTIndication", "stand ind stuck low\n", "Нет изменения уровня на вых. IND", "STIndication=Ошибка"},
+        {"a loop fault", "ActTSensor", "unit 1501 result 0x40\n", "Напряжение шлейфа 3 больше максимума", "STSensor=Ошибка"},
+        {"a silent telephone relay", "ActTLine", "stand relay stuck low\n", "нет изменения уровня", "STLine=Ошибка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("unit.scn"));
+        WriteFile(path, c.scenario);
+        const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), path,
+                                                    QStringLiteral("--run"), QString::fromLatin1(c.action)});
+        EXPECT_EQ(run.exitCode, 1) << "a failed test fails the run " << run.errors.toStdString();
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.line))) << c.line;
+        EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.label))) << c.label;
+    }
+}
+
 // "programmer real": the station talks to the programmer on COM1 of the ports folder,
 // here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
 TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
@@ -221,12 +324,74 @@ TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"),
                                                 stationScenario, QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    ASSERT_GE(run.log.size(), 15);
-    EXPECT_EQ(Std(run.log.mid(9, 6)),
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    ASSERT_GE(run.log.size(), 14);
+    EXPECT_EQ(Std(run.log.mid(9, 5)),
               (std::vector<std::string>{"======Общий тест===================", "Посылаю команду 3D00",
-                                        "Выполняется команда 3D...", "Ошибка клавиатуры", "STPower=",
-                                        "STGeneric=Ошибка"}));
+                                        "Выполняется команда 3D...", "Ошибка клавиатуры", "STGeneric=Ошибка"}));
+}
+
+// The power line and the power supply, unattended: the link test and the power-supply
+// test one after the other, as the settings choose the unit's revision.
+TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
+{
+    const struct {
+        const char* what;
+        const char* settings;  // the stored settings, or nullptr for none
+        const char* scenario;  // nullptr: none
+        QStringList actions;
+        std::vector<std::string> lines;  // each must be in the log
+    } cases[] = {
+        {"healthy unit, revision 5", "RbRev5_Checked=True\n", nullptr,
+         {QStringLiteral("ActTNet"), QStringLiteral("ActTPower")},
+         {"Версия сетевого контроллера 23", "Сетевой контроллер настроен", "Всего послано 50 пакетов",
+          "Зафиксировано 0 ошибок", "Посылаю команду 3900", "STPower=Верно", "STNet=Верно"}},
+        {"healthy unit, revision 6", "RbRev6_Checked=True\n", nullptr,
+         {QStringLiteral("ActTNet"), QStringLiteral("ActTPower")},
+         {"Версия сетевого контроллера 23", "Сетевой контроллер настроен", "Всего послано 50 пакетов",
+          "Посылаю команду 4501", "STPower=Верно", "STNet=Верно"}},
+        {"no revision chosen", nullptr, nullptr, {QStringLiteral("ActTPower")},
+         {"Не выбран тип PN410R в параметрах: проверка не выполнена", "STPower=Ошибка"}},
+        {"silent controller", "RbRev6_Checked=True\n", "network silent\n", {QStringLiteral("ActTNet")},
+         {"[Ошибка] Ошибка чтения версии сетевого контроллера", "STNet=Ошибка"}},
+        {"eleven lost answers", "RbRev6_Checked=True\n", "network lose after 39\n", {QStringLiteral("ActTNet")},
+         {"Всего послано 50 пакетов", "Зафиксировано 11 ошибок", "STNet=Ошибка"}},
+        {"supply never switched off", "RbRev5_Checked=True\n",
+         "network supply never\noperator progress ok\noperator progress cancel after 5s\n", {QStringLiteral("ActTPower")},
+         {"Выполняется команда 39...", "Операция прервана", "STPower=Ошибка"}},
+        {"reception until the operator aborts", nullptr, "operator progress cancel after 5s\n",
+         {QStringLiteral("ActRXPNet")},
+         {"======Настройка приема по сети===================", "Сетевой контроллер настроен", "Операция прекращена"}},
+        {"transmission until the operator aborts", nullptr, "operator progress cancel after 5s\n",
+         {QStringLiteral("ActTRPNet")},
+         {"======Настройка передачи по сети===================", "Связь с УОО установлена", "Операция прекращена"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        if (c.settings) {
+            ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Kelvorn"))));
+            WriteFile(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")),
+                      (std::string("[TFmMain]\n") + c.settings).c_str());
+        }
+        QStringList arguments {QStringLiteral("--virtual-station")};
+        for (const QString& action : c.actions)
+            arguments << QStringLiteral("--run") << action;
+        if (c.scenario) {
+            const QString path = home.filePath(QStringLiteral("net.scn"));
+            WriteFile(path, c.scenario);
+            arguments << QStringLiteral("--scenario") << path;
+        }
+        const ProgramResult run = RunProgram(home, arguments);
+        // A failed test or an error's message box fails the run; an adjustment has no verdict.
+        const bool passes = std::any_of(c.lines.begin(), c.lines.end(), [](const std::string& line) {
+                                return line.ends_with("=Ошибка");
+                            }) == false;
+        EXPECT_EQ(run.exitCode, passes ? 0 : 1) << run.errors.toStdString();
+        const std::vector<std::string> log = Std(run.log);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
 }
 
 TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
@@ -241,7 +406,10 @@ TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
                                       QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Ошибка в сценарии, строка 1"))) << run.errors.toStdString();
-    EXPECT_TRUE(run.log.isEmpty());
+    // The script's reader finds the reason in the log too, and nothing ran.
+    ASSERT_EQ(run.log.size(), 1);
+    EXPECT_TRUE(run.log[0].startsWith(QStringLiteral("[Программа TestPN420] Ошибка в сценарии, строка 1")))
+        << run.log[0].toStdString();
 }
 
 TEST(ProgramRun, UnknownActionIsRefused)
@@ -251,6 +419,141 @@ TEST(ProgramRun, UnknownActionIsRefused)
                                       QStringLiteral("ActNothing")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("ActNothing")));
+}
+
+TEST(ProgramRun, UnattendedRunAlwaysEnds)
+{
+    const QString generic = QStringLiteral("ActTGeneric");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        Unattended how;
+        std::vector<std::string> after;  // the lines after the start-up's nine
+    } cases[] = {
+        // "Выход" closes the window; the run ends there, the test after it is not run.
+        {"exit first", {QStringLiteral("--run"), QStringLiteral("ActExit"), QStringLiteral("--run"), generic},
+         Unattended::LogFileAndQuitWhenIdle, {}},
+        {"exit first, no --quit-when-idle",
+         {QStringLiteral("--run"), QStringLiteral("ActExit"), QStringLiteral("--run"), generic},
+         Unattended::AsGiven, {}},
+        {"a test, no --quit-when-idle", {QStringLiteral("--run"), generic}, Unattended::AsGiven,
+         {"======Общий тест===================", "Посылаю команду 3D00", "Выполняется команда 3D...",
+          "Операция завершена успешно", "STGeneric=Верно"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        QStringList arguments = QStringList{QStringLiteral("--virtual-station")} + c.arguments;
+        if (c.how == Unattended::AsGiven)
+            arguments << QStringLiteral("--log-file") << LogPath(home);
+        const ProgramResult run = RunProgram(home, arguments, c.how);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_GE(run.log.size(), 9);
+        EXPECT_EQ(Std(run.log.mid(9)), c.after);
+        EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")))) << "settings saved";
+    }
+}
+
+TEST(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
+{
+    // The test-firmware load after the test clears every label; the test's verdict
+    // stands all the same, and the load, which has no label, adds no line.
+    QTemporaryDir home;
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                                                QStringLiteral("ActTGeneric"), QStringLiteral("--run"),
+                                                QStringLiteral("ActProbe20")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QStringList verdicts;
+    for (const QString& line : run.log)
+        if (line.startsWith(QStringLiteral("ST")))
+            verdicts << line;
+    EXPECT_EQ(Std(verdicts), std::vector<std::string>{"STGeneric=Верно"});
+    ASSERT_FALSE(run.log.isEmpty());
+    EXPECT_EQ(run.log.back().toStdString(), "STGeneric=Верно");
+}
+
+TEST(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
+{
+    QTemporaryDir home;
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                                                QStringLiteral("ActTGeneric")},
+                                         Unattended::AsGiven);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.output.size(), 9 + 5);
+    EXPECT_EQ(run.output[0].toStdString(), "LPT порт должен находиться в режиме SPP/EPP");
+    EXPECT_EQ(run.output.back().toStdString(), "STGeneric=Верно");
+}
+
+TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
+{
+    QTemporaryDir home;
+    const QString scenario = WriteFile(home, "fine.scn", "unit 3D00 result 0\n");
+    const QString log = LogPath(home);
+    const QString virtualStation = QStringLiteral("--virtual-station");
+    const QString generic = QStringLiteral("ActTGeneric");
+    const struct {
+        const char* what;
+        QStringList arguments;
+    } cases[] = {
+        {"unknown action", {virtualStation, QStringLiteral("--run"), QStringLiteral("ActNothing")}},
+        {"unknown option", {virtualStation, QStringLiteral("--fast")}},
+        {"stray argument", {virtualStation, generic}},
+        {"log file in a folder that is not there",
+         {virtualStation, QStringLiteral("--log-file"), home.filePath(QStringLiteral("no/such/folder/station.log")),
+          QStringLiteral("--run"), generic}},
+        {"log file twice",
+         {virtualStation, QStringLiteral("--log-file"), log, QStringLiteral("--log-file"), log, QStringLiteral("--run"),
+          generic}},
+        {"scenario twice",
+         {virtualStation, QStringLiteral("--scenario"), scenario, QStringLiteral("--scenario"), scenario,
+          QStringLiteral("--run"), generic}},
+        {"virtual station twice", {virtualStation, virtualStation, QStringLiteral("--run"), generic}},
+        {"scenario without the virtual station", {QStringLiteral("--scenario"), scenario, QStringLiteral("--run"), generic}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        const ProgramResult run = RunProgram(home, c.arguments, Unattended::AsGiven);
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("testpn420: "))) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << run.output.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFile::exists(log));
+    }
+}
+
+TEST(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
+{
+    const struct {
+        const char* what;
+        int signalNumber;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP (terminal closed)", SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        QProcess program;
+        Prepare(program, home);
+        program.start(QStringLiteral(TESTPN420_BINARY),
+                      {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"), LogPath(home)});
+        ASSERT_TRUE(program.waitForStarted());
+        // Up and idle once the start-up's nine lines are in the log.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60'000) {
+            QFile log(LogPath(home));
+            if (log.open(QIODevice::ReadOnly) && Lines(log.readAll()).size() >= 9)
+                break;
+            QThread::msleep(20);
+        }
+        const QDir tmp(home.filePath(QStringLiteral("tmp")));
+        const QStringList demo{QStringLiteral("testpn420-demo-*")};
+        EXPECT_EQ(tmp.entryList(demo, QDir::Dirs).size(), 1) << "the demonstration firmware's folder";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signalNumber), 0);
+        const ProgramResult run = Finish(program, home);
+        EXPECT_EQ(run.exitCode, 0) << "ended on its own: " << run.errors.toStdString();
+        EXPECT_TRUE(tmp.entryList(demo, QDir::Dirs).isEmpty());
+        QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
+        EXPECT_EQ(store.value(QStringLiteral("TFmMain/EdLPT_Text")).toString().toStdString(), "378");
+    }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <random>
+
 namespace {
 
 using WindowBehaviour = WindowFixture;
@@ -216,6 +218,42 @@ TEST_F(WindowBehaviour, ValueThatDoesNotParseIsReportedAndKeepsTheDesignValue)
     EXPECT_TRUE(window->Settings().CBSound);
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("CmBCOM_ItemIndex = \"COM5\""))) << boxes.texts[0].toStdString();
+}
+
+TEST_F(WindowBehaviour, DamagedSettingsFileIsReportedAtStartAndWrittenAnewWithoutAFalseFailure)
+{
+    // Random bytes where the settings file should be. QSettings finds the damage only
+    // when it reads the whole file (Qt shares what a file read gave between all its
+    // settings objects on that file, hence the copy for checking the bytes).
+    std::mt19937 random(420);
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(static_cast<char>(random() & 0xFF));
+    for (const QString& path : {dir.filePath(QStringLiteral("copy.ini")), storePath}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    {
+        QSettings copy(dir.filePath(QStringLiteral("copy.ini")), QSettings::IniFormat);
+        copy.allKeys();
+        ASSERT_EQ(copy.status(), QSettings::FormatError);
+    }
+    {
+        auto window = MakeWindow();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.titles[0].toStdString(), "Программа TestPN420");
+        EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Файл параметров"))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("поврежден"))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(storePath)) << boxes.texts[0].toStdString();
+        EXPECT_EQ(window->Settings().EdLPT, "378") << "the design's values stay";
+        window->SFSetup->EdRQNum->setText(QStringLiteral("4711"));
+        window->close();
+    }
+    EXPECT_EQ(boxes.texts.size(), 1) << "the save is no failure: " << boxes.texts.back().toStdString();
+    QSettings store(storePath, QSettings::IniFormat);
+    EXPECT_EQ(store.status(), QSettings::NoError);
+    EXPECT_EQ(store.value(QStringLiteral("TFmMain/EdRQNum_Text")).toString().toStdString(), "4711");
 }
 
 TEST_F(WindowBehaviour, SettingsDialogClosedByItsCloseBoxKeepsTheEditsAndSetsTheAddress)

@@ -17,7 +17,14 @@
 #include "app/FileNameEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QSpinBox>
+
+#include <cstdlib>
 
 namespace {
 
@@ -95,28 +102,94 @@ TEST_F(WindowLayout, MainWindowControlsSitWhereTheDesignPutsThem)
         {"BtAll", 8, 384, 185, 25, "Проверить все"},
         {"STAll", 216, 384, 185, 25, ""},
         {"GBAdjust", 8, 432, 393, 81, "Технологические проверки"},
-        {"Button8", 8, 16, 81, 25, "Прием"},
-        {"Button1", 104, 16, 81, 25, "Передача"},
-        {"BtLineAdjust", 8, 48, 177, 25, "Передача в линию"},
     };
     for (const Placed& p : controls)
         ExpectPlaced(window.get(), p);
 
+    // The group's rows keep the design's places among themselves; the style may move
+    // them all down together, below its caption (GroupedControlsAreBelowTheCaption).
+    const int down = window->Button8->y() - 16;
+    EXPECT_GE(down, 0);
+    const Placed grouped[] = {
+        {"Button8", 8, 16 + down, 81, 25, "Прием"},
+        {"Button1", 104, 16 + down, 81, 25, "Передача"},
+        {"BtLineAdjust", 8, 48 + down, 177, 25, "Передача в линию"},
+    };
+    for (const Placed& p : grouped)
+        ExpectPlaced(window->GBAdjust, p);
+
     auto* cycles = Find<QAbstractButton>(window.get(), "CBCycles");
-    EXPECT_EQ(cycles->pos(), QPoint(264, 19));
+    EXPECT_EQ(cycles->pos(), QPoint(264, 19 + down));
     EXPECT_EQ(cycles->text().toStdString(), "Циклически");
     auto* reduce = Find<QAbstractButton>(window.get(), "CBNetReduce");
-    EXPECT_EQ(reduce->pos(), QPoint(264, 51));
+    EXPECT_EQ(reduce->pos(), QPoint(264, 51 + down));
     EXPECT_EQ(reduce->text().toStdString(), "Ослабление");
-    EXPECT_EQ(window->SEParam->pos(), QPoint(200, 48));
+    EXPECT_EQ(window->SEParam->pos(), QPoint(200, 48 + down));
     EXPECT_EQ(window->SEParam->minimum(), 0);
     EXPECT_EQ(window->SEParam->maximum(), 7);
     EXPECT_EQ(window->SEParam->toolTip().toStdString(), "Частота генерации");
     EXPECT_EQ(window->Button8->toolTip().toStdString(), "Прием по сети");
     EXPECT_EQ(window->Button1->toolTip().toStdString(), "Передача в сеть");
     EXPECT_TRUE(window->ProgressBar->isHidden());
+    EXPECT_FALSE(window->ProgressBar->isTextVisible()) << "the bar shows no percentage";
     EXPECT_TRUE(window->MmLog->isReadOnly());
     EXPECT_EQ(window->MmLog->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+// Every control of `container` lies inside `area`, is as high as the style needs to
+// show it whole, and overlaps no other; a group box's controls lie inside the group,
+// below its caption and the frame's top line.
+void ExpectControlsApart(QWidget* container, const QRect& area)
+{
+    QList<QWidget*> controls;
+    for (QObject* child : container->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+            controls << w;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* a = controls[i];
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_TRUE(area.contains(a->geometry())) << "outside " << container->objectName().toStdString();
+        if (a->minimumSizeHint().isValid()) {
+            EXPECT_GE(a->height(), a->minimumSizeHint().height()) << "cut at the bottom";
+        }
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
+                << "overlaps " << controls[j]->objectName().toStdString();
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(a))
+            ExpectControlsApart(group, group->contentsRect());
+    }
+}
+
+TEST_F(WindowLayout, NoControlCoversAnotherOrLeavesItsWindow)
+{
+    auto window = MakeWindow();
+    {
+        SCOPED_TRACE("main window");
+        ExpectControlsApart(window->centralWidget(), window->centralWidget()->rect());
+    }
+    {
+        SCOPED_TRACE("settings dialog");
+        ExpectControlsApart(window->SFSetup, QRect(0, 0, 291, 433));
+    }
+    // The dialog still lists its controls top to bottom, OK last.
+    const QWidget* order[] = {window->SFSetup->LbRQNum,   window->SFSetup->EdRQNum,     window->SFSetup->LbLPT,
+                              window->SFSetup->EdLPT,     window->SFSetup->LbCOM,       window->SFSetup->CmBCOM,
+                              window->SFSetup->LbBaudRate, window->SFSetup->CmBBaudRate, window->SFSetup->FESetupProbe20,
+                              window->SFSetup->FESetupPN420, window->SFSetup->CBSound,  window->SFSetup->CBNoQuestion,
+                              window->SFSetup->CBSaveEEPROM, window->SFSetup->CBCheckAll, window->SFSetup->CBProtect,
+                              window->SFSetup->GbPN410RType, window->SFSetup->BtSOk};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_GT(order[i]->y(), order[i - 1]->y()) << order[i]->objectName().toStdString();
+}
+
+TEST_F(WindowLayout, WindowIsCentredWithItsMenu)
+{
+    auto window = MakeWindow();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offCentre = window->frameGeometry().center() - area.center();
+    EXPECT_LE(std::abs(offCentre.x()), 1);
+    EXPECT_LE(std::abs(offCentre.y()), 1);
 }
 
 TEST_F(WindowLayout, FontsAreTheDesignsInPixels)
@@ -143,17 +216,56 @@ TEST_F(WindowLayout, FontsAreTheDesignsInPixels)
     }
 }
 
-TEST_F(WindowLayout, MenuHoldsSettingsSeparatorAndExit)
+TEST_F(WindowLayout, DesignFontsResolveToTheSameFreeFontsOnEveryStation)
+{
+    auto window = MakeWindow();
+    const struct {
+        QWidget* widget;
+        const char* resolved;
+    } cases[] = {
+        {window->MmLog, "Liberation Serif"},     // "Times New Roman"
+        {window->ResultLabels[0], "Liberation Serif"},
+        {window->Buttons[0], "DejaVu Sans"},     // "Verdana"
+        {window.get(), "DejaVu Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        const QString design = c.widget->font().family();
+        // The mapping comes first, whatever the machine's own font configuration says.
+        ASSERT_FALSE(QFont::substitutes(design).isEmpty());
+        EXPECT_EQ(QFont::substitutes(design).front().compare(QLatin1String(c.resolved), Qt::CaseInsensitive), 0)
+            << QFont::substitutes(design).front().toStdString();
+        if (QFontDatabase::hasFamily(design))
+            continue;  // the design's own font is installed; it is used then
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(c.resolved)))
+            continue;  // not installed here (scripts/deps installs it)
+        EXPECT_EQ(QFontInfo(c.widget->font()).family().toStdString(), c.resolved);
+    }
+}
+
+TEST_F(WindowLayout, StandardDialogsSpeakRussian)
+{
+    // Qt's own texts: the file dialog of "...", the buttons of the message boxes.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open").toStdString(), "Открыть");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Отмена");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ошибка"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).toStdString(), "Да");
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
+}
+
+TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckSeparatorAndExit)
 {
     auto window = MakeWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text().toStdString(), "Система");
     const QList<QAction*> items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text().toStdString(), "Параметры...");
-    EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text().toStdString(), "Выход");
+    EXPECT_EQ(items[1]->text().toStdString(), "Проверка устройств");
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text().toStdString(), "Выход");
 }
 
 TEST_F(WindowLayout, DialogsCarryTheirControls)

@@ -2,6 +2,8 @@
 #include "station/ActionTable.h"
 #include "StationFixture.h"
 
+#include <new>
+
 namespace {
 
 using DialogsTest = StationFixture;
@@ -114,7 +116,7 @@ TEST_F(DialogsTest, ActionListHasTheWindowsOrderCaptionsAndTags)
     EXPECT_EQ(captions,
               "Выход|Загрузка Probe20|Источник питания|Общий тест|Клавиатура|Индикация|Звук|Брелок|"
               "Передача сообщений|Телефонная линия|Шлейфы|Реле|Связь по сети питания|Проверить все|"
-              "Загрузка PN420|Прием|Передача в линию|Параметры...|Передача|");
+              "Загрузка PN420|Прием|Передача в линию|Параметры...|Передача|Проверка устройств|");
     EXPECT_EQ(tagged, 11);
     EXPECT_EQ(ActionInfoOf(TActionId::ActRXPNet).hint, "Прием по сети");
     EXPECT_EQ(ActionInfoOf(TActionId::ActTRPNet).hint, "Передача в сеть");
@@ -138,6 +140,17 @@ TEST_F(DialogsTest, UncaughtErrorsEndWithAFullStopUnlessPunctuated)
     EXPECT_EQ(shell.messages[0].caption, "Программа TestPN420");
     EXPECT_EQ(shell.messages[1].text, "Сбой.");
     EXPECT_EQ(shell.messages[2].text, "");
+}
+
+TEST_F(DialogsTest, OutOfMemoryInAnActionIsShownInRussian)
+{
+    shell.onSetup = [](StationSettings&) { throw std::bad_alloc(); };
+    station.Execute(TActionId::ActSetup);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].text, "Недостаточно памяти для завершения операции.");
+    EXPECT_EQ(shell.messages[0].caption, "Программа TestPN420");
+    EXPECT_FALSE(station.ActionRunning());
+    EXPECT_TRUE(shell.ActionEnabled(TActionId::ActSetup));
 }
 
 }  // namespace

@@ -96,6 +96,28 @@ TEST(StoredSettings, ValuesAreTrimmedAndParsedInTheirForms)
     }
 }
 
+TEST(StoredSettings, SpinValueOfAnySizeClampsToTheNearerEnd)
+{
+    // The control keeps 0..7 whatever a hand-edited store holds; a value too large for
+    // any integer still lands at its own end. Only decimal numbers are the stored form.
+    const struct {
+        const char* stored;
+        bool accepted;
+        int value;  // 3 (as before) when refused
+    } cases[] = {{"1e19", true, 7}, {"1e30", true, 7}, {"9.3e18", true, 7}, {"1e308", true, 7},
+                 {"1e400", true, 7}, {"-1e19", true, 0}, {"-1e400", true, 0}, {"-1", true, 0},
+                 {"7.4", true, 7}, {"7.5", true, 7}, {"6.6", true, 7}, {"2.4", true, 2},
+                 {"-0.4", true, 0}, {"1e-400", true, 0}, {"nan", false, 3}, {"inf", false, 3},
+                 {"-inf", false, 3}, {"infinity", false, 3}, {"1e19x", false, 3}, {"", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StationSettings s;
+        s.SEParam = 3;
+        EXPECT_EQ(ApplyStoredValue(s, "SEParam_Value", c.stored), c.accepted);
+        EXPECT_EQ(s.SEParam, c.value);
+    }
+}
+
 TEST(StoredSettings, RevisionButtonsRestoreInOrder)
 {
     const struct {

@@ -7,6 +7,7 @@
 #include "programmer/IntelHex.h"
 #include "sim/station/DemoFirmware.h"
 #include "sim/station/VirtualStation.h"
+#include "tests/support/FifoGuard.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <set>
+#include <thread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -248,6 +253,25 @@ TEST_F(LoadFixture, MissingTestFirmwareFileStopsAfterTheEepromWasRead)
     ExpectLeftUsable();
 }
 
+TEST_F(LoadFixture, FifoOrDeviceAsFirmwareFileStopsTheLoadAtOnceAtItsStep)
+{
+    const std::string fifo = (folder / "probe.hex").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        shell = ScriptedShell{};
+        Build("eeprom erased");
+        shell.settings.FESetupProbe20 = path;
+        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] { station->Execute(TActionId::ActProbe20); }));
+        EXPECT_EQ(shell.log, (Lines{kSaving, "Невозможно сохранить параметры", kLoadingTest}));
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].text, "Не удается открыть файл \"" + path +
+                                              "\". Указанный путь ведет к устройству или каналу, а не к файлу.");
+        EXPECT_EQ(sim->mcu.PageWrites(), 0u);
+        ExpectLeftUsable();
+    }
+}
+
 TEST_F(LoadFixture, BadHexRecordStopsBeforeTheFlashIsTouched)
 {
     Build();
@@ -333,6 +357,56 @@ TEST(EepromBackupFile, IsWrittenWholeUnderItsTimeStamp)
         ++count;
     }
     EXPECT_EQ(count, 2u);
+    fs::remove_all(folder);
+}
+
+TEST(EepromBackupFile, ConcurrentSavesInOneSecondAreAllKeptWhole)
+{
+    // Two stations on one data folder read units in the same second: every read must
+    // land in a file of its own, whole, and no temporary file may stay behind.
+    const fs::path folder = fs::path(::testing::TempDir()) / "backup-concurrent";
+    fs::remove_all(folder);
+    constexpr int kSaves = 24;
+    std::latch start(kSaves);
+    std::vector<std::string> errors(kSaves);
+    std::vector<std::thread> stations;
+    for (int i = 0; i < kSaves; ++i) {
+        stations.emplace_back([&, i] {
+            EepromImage image{};
+            image.fill(static_cast<std::uint8_t>(i));
+            EepromBackup backup(folder.string(), [] { return std::string("20261215-142307"); });
+            start.arrive_and_wait();
+            try {
+                backup.Save(image);
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    }
+    for (std::thread& t : stations)
+        t.join();
+    for (const std::string& error : errors)
+        EXPECT_EQ(error, "");
+
+    std::set<std::string> names;
+    std::set<int> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+        std::ifstream in(entry.path());
+        Lines lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        EepromImage read{};
+        ASSERT_EQ(HexToBin(lines, read, static_cast<int>(read.size())), 512) << entry.path();
+        EXPECT_TRUE(std::all_of(read.begin(), read.end(), [&](std::uint8_t b) { return b == read[0]; }))
+            << entry.path();
+        kept.insert(read[0]);
+    }
+    std::set<std::string> expected = {"eeprom-20261215-142307.hex"};
+    for (int n = 2; n <= kSaves; ++n)
+        expected.insert("eeprom-20261215-142307-" + std::to_string(n) + ".hex");
+    EXPECT_EQ(names, expected);  // no temporary file left either
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(kSaves));
     fs::remove_all(folder);
 }
 

@@ -4,6 +4,7 @@
 #include "station/Station.h"
 #include "sim/station/VirtualStation.h"
 #include "procedures/TestFrame.h"
+#include "tests/support/ScenarioStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,35 @@ TEST_F(GeneralFixture, FrameCleanupRunsWhenAForeignErrorPassesOn)
     frame.cleanup = [&](StationContext&) { cleaned = true; };
     EXPECT_THROW(RunTestFrame(station->Context(), frame), std::bad_alloc);
     EXPECT_TRUE(cleaned);
+}
+
+}  // namespace
+
+namespace {
+
+// The scenario's operator answers in the core tests as in an unattended run of the
+// program (tests/app/ProgramRunTest.cpp runs the same scenario lines through the window).
+TEST(GeneralFromScenario, OperatorOfTheScenarioAnswersTheProgressDialog)
+{
+    const struct {
+        const char* scenario;
+        const char* verdict;
+        const char* lastLine;
+    } cases[] = {
+        {"", "Верно", "Операция завершена успешно"},
+        {"unit 3D00 time never\noperator progress cancel after 3s", "Ошибка", "Операция прекращена"},
+        {"unit 3D00 time never\noperator progress close after 10s", "Ошибка", "Операция прекращена"},
+        // OK is disabled in the General test: pressing it does nothing, the unit ends.
+        {"unit 3D00 time 20s\noperator progress ok", "Верно", "Операция завершена успешно"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ScenarioStation s(c.scenario);
+        s.station.Execute(TActionId::ActTGeneric);
+        EXPECT_EQ(s.shell.ResultText(TResultLabel::STGeneric), c.verdict);
+        ASSERT_FALSE(s.shell.log.empty());
+        EXPECT_EQ(s.shell.log.back(), c.lastLine);
+    }
 }
 
 }  // namespace

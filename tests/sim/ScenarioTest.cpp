@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Kind = OperatorAnswer::Kind;
@@ -252,7 +255,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -333,21 +336,19 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"lock", p + "1: после \"lock\" ожидается survives и число стираний"},
         {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
-        {"Stand ind 1", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"Receiver serial 12 x", p + "1: после \"serial\" ожидается серийный номер от 0 до 999999999, а не \"x\""},
         {"receiver", p + "1: после receiver ожидается absent, silent, serial, stale, probe-reply, error, messages, faulty, attenuation, event, busy или line-busy"},
-        {"receiver serial 12 x", p + "1: после \"serial\" ожидается серийный номер от 0 до 999999999, а не \"x\""},
         {"receiver error wipe 9", p + "1: после \"error\" ожидается байт: число от 0 до 255 или от 0x00 до 0xFF, а не \"wipe\""},
         {"receiver faulty 12 series 0", p + "1: после \"series\" ожидается номер серии от 1 до 1000000, а не \"0\""},
         {"receiver busy forever", p + "1: после \"busy\" ожидается время, например 9 s, 2.5 s или 750 ms, или never, а не \"forever\""},
         {"receiver absent\nreceiver absent", p + "2: \"receiver absent\" уже сказано в строке 1"},
-        {"network lose 3", p + "1: слово \"network\" оставлено для следующих версий станции и пока не поддерживается"},
-        {"stand ind stuck", p + "1: слово \"stand\" оставлено для следующих версий станции и пока не поддерживается"},
+        {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock или receiver"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -356,6 +357,50 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
             ADD_FAILURE() << "accepted";
         } catch (const StationError& e) {
             EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+// A quoted word carries only well-formed UTF-8: each byte that does not begin a whole,
+// shortest-form sequence of a Unicode scalar value shows as one '?', so the message stays
+// readable text wherever it goes (log file, message box).
+TEST(ScenarioText, QuotedWordsReplaceEveryMalformedUtf8Sequence)
+{
+    const std::string p = "Ошибка в сценарии, строка 1: неизвестное слово ";
+    // The list of the words a line may begin with follows the quoted word; it grows with
+    // the simulated devices and is checked elsewhere.
+    const std::string tail = "; строка начинается с unit, ";
+    const struct {
+        const char* what;
+        std::string word;
+        std::string quoted;
+    } cases[] = {
+        {"two-byte letter", "\xD0\xB6", "ж"},
+        {"three-byte sign", "\xE2\x82\xAC", "€"},
+        {"four-byte sign", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"highest scalar value", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"lone continuation byte", "\x80z", "?z"},
+        {"overlong NUL", "\xC0\x80", "??"},
+        {"overlong slash", "\xC1\xAF", "??"},
+        {"overlong three-byte", "\xE0\x80\xAF", "???"},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", "????"},
+        {"high surrogate", "\xED\xA0\x80", "???"},
+        {"low surrogate", "\xED\xBF\xBF", "???"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"lead byte F5", "\xF5\x80\x80\x80", "????"},
+        {"lead byte F7", "\xF7\xBF\xBF\xBF", "????"},
+        {"lead byte F8", "\xF8\x88\x80\x80\x80", "?????"},
+        {"lead byte FF", "\xFFz", "?z"},
+        {"cut-off sequence", "\xE2\x82z", "??z"},
+        {"sequence cut by the end", "a\xF0\x9F\x98", "a???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ParseScenario(c.word);
+            ADD_FAILURE() << "accepted";
+        } catch (const StationError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(p + "\"" + c.quoted + "\"" + tail)) << e.what();
         }
     }
 }
@@ -414,13 +459,21 @@ TEST_F(ScenarioFile, IsReadWhole)
 
 TEST_F(ScenarioFile, ProblemsWithTheFileItselfAreNamed)
 {
+    const std::string NotARegularFile = "Указанный путь ведет к устройству или каналу, а не к файлу.";
     const std::string missing = ::testing::TempDir() + "no-such-dir/scenario.txt";
     const std::string big = Write("scenario-big.txt", std::string((1 << 20) + 1, '#'));
     const std::string bad = Write("scenario-bad.txt", "# fine\nunit 3D00\n");
+    const std::string fifo = ::testing::TempDir() + "scenario-fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const BadCase cases[] = {
         {missing, "Не удалось открыть файл сценария \"" + missing + "\": " + SystemErrorText(ENOENT)},
-        {::testing::TempDir(), "Не удалось открыть файл сценария \"" + ::testing::TempDir() + "\": это папка"},
-        {big, "Файл сценария \"" + big + "\" слишком велик: больше 1 МБ"},
+        {::testing::TempDir(), "Не удалось открыть файл сценария \"" + ::testing::TempDir() + "\": " +
+                                   SystemErrorText(EISDIR)},
+        {big, "Не удалось открыть файл сценария \"" + big + "\": Размер файла превышает 1 МБ."},
+        // A FIFO or a device is refused at once instead of hanging the start.
+        {fifo, "Не удалось открыть файл сценария \"" + fifo + "\": " + NotARegularFile},
+        {"/dev/zero", "Не удалось открыть файл сценария \"/dev/zero\": " + NotARegularFile},
         {bad, "Ошибка в сценарии, строка 2: для команды 3D00 не указано ни одного свойства: result, time, reply или keep-flag"},
     };
     for (const BadCase& c : cases) {

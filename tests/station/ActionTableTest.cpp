@@ -7,15 +7,6 @@
 
 namespace {
 
-// Tests whose procedures are still to come. A procedure that lands takes its handler
-// into the table and leaves this list.
-const std::set<TActionId> kNotBuiltYet = {
-    TActionId::ActTPower,  TActionId::ActTKeyboard, TActionId::ActTIndication, TActionId::ActTSound,
-    TActionId::ActTTrinket, TActionId::ActTLine,       TActionId::ActTSensor,
-    TActionId::ActTRelay,  TActionId::ActTNet,      TActionId::ActTAll,        TActionId::ActRXPNet,
-    TActionId::ActLineAdjust, TActionId::ActTRPNet,
-};
-
 TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)
 {
     std::set<TResultLabel> labels;
@@ -23,7 +14,10 @@ TEST(ActionTable, EveryTestOfCheckAllHasAHandlerAndALabel)
         const ActionInfo& a = kActionList[i];
         SCOPED_TRACE(std::string(a.name));
         EXPECT_EQ(static_cast<std::size_t>(a.id), i) << "rows in the order of TActionId";
-        EXPECT_EQ(a.handler != nullptr, !kNotBuiltYet.contains(a.id));
+        // Every test, adjustment and load is built: its button runs it.
+        if (a.tag != 0 || a.kind != ActionKind::Command) {
+            EXPECT_NE(a.handler, nullptr);
+        }
         if (a.tag == 1) {
             ASSERT_TRUE(a.label.has_value());
         }

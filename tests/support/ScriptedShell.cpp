@@ -7,6 +7,40 @@ void ScriptedShell::ShowAbort()
     abortTitle = abortCaption;
     if (station_)
         station_->SFAbortShow();
+    scenarioOperator_.ProgressShown(Now());
+}
+
+OperatorAnswer::Kind ScriptedShell::KindOf(AbortAnswer answer)
+{
+    switch (answer) {
+    case AbortAnswer::Ok:
+        return OperatorAnswer::Kind::Ok;
+    case AbortAnswer::Cancel:
+        return OperatorAnswer::Kind::Cancel;
+    case AbortAnswer::Close:
+        return OperatorAnswer::Kind::Close;
+    case AbortAnswer::Wait:
+        break;
+    }
+    return OperatorAnswer::Kind::Wait;
+}
+
+void ScriptedShell::Press(ProgressPress press)
+{
+    switch (press) {
+    case ProgressPress::Ok:
+        station_->BtOKClick();
+        break;
+    case ProgressPress::Cancel:
+        station_->BtCancelClick();
+        break;
+    case ProgressPress::Close:
+        station_->SFAbortClose();
+        abortVisible = false;
+        break;
+    case ProgressPress::None:
+        break;
+    }
 }
 
 void ScriptedShell::HideAbort()
@@ -20,31 +54,25 @@ int ScriptedShell::ShowAbortModal()
     abortModal_ = true;
     ShowAbort();
     int result = mrNone;
-    // A modal run lasts until the operator answers; an empty plan means OK if it can be
-    // pressed, else "Прервать".
+    // A modal run lasts until the operator answers; when the plan is used up, the
+    // scenario's operator answers.
     while (result == mrNone) {
-        AbortAnswer answer = abortAnswers.empty() ? (abortOkEnabled ? AbortAnswer::Ok : AbortAnswer::Cancel)
-                                                  : abortAnswers.front();
-        if (!abortAnswers.empty())
-            abortAnswers.pop_front();
-        switch (answer) {
-        case AbortAnswer::Wait:
-            break;
-        case AbortAnswer::Ok:
-            if (abortOkEnabled) {
-                station_->BtOKClick();
-                result = mrOk;
-            }
-            break;
-        case AbortAnswer::Cancel:
-            station_->BtCancelClick();
-            result = mrCancel;
-            break;
-        case AbortAnswer::Close:
-            station_->SFAbortClose();
-            result = mrCancel;
+        if (abortAnswers.empty()) {
+            const OperatorAnswer answer = scenarioOperator_.ProgressModal();
+            if (station_)
+                station_->Devices().clock.Sleep(static_cast<std::uint32_t>(answer.afterMs));
+            const ProgressPress press = VirtualOperator::PressModal(answer.kind, abortOkEnabled);
+            Press(press);
+            result = press == ProgressPress::Ok ? mrOk : mrCancel;
             break;
         }
+        // A planned answer that presses nothing (waiting, a disabled OK) leaves the
+        // dialog up for the next one.
+        const ProgressPress press = VirtualOperator::PressModeless(KindOf(abortAnswers.front()), abortOkEnabled);
+        abortAnswers.pop_front();
+        Press(press);
+        if (press != ProgressPress::None)
+            result = press == ProgressPress::Ok ? mrOk : mrCancel;
     }
     abortModal_ = false;
     abortVisible = false;
@@ -56,7 +84,7 @@ int ScriptedShell::ShowMetodModal()
     if (station_)
         station_->SFMetodShow();
     if (metodAnswers.empty())
-        return mrOk;
+        return scenarioOperator_.Instruction();
     const int answer = metodAnswers.front();
     metodAnswers.pop_front();
     return answer;
@@ -71,32 +99,21 @@ int ScriptedShell::MessageBox(const std::string& text, const std::string& captio
         messageAnswers.pop_front();
         return answer;
     }
-    return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? mrYes : mrOk;
+    return scenarioOperator_.Message(buttons);
 }
 
 void ScriptedShell::ProcessMessages()
 {
     ++pumps;
-    if (!abortVisible || abortAnswers.empty() || !station_)
+    if (!abortVisible || !station_)
         return;
+    if (abortAnswers.empty()) {
+        Press(VirtualOperator::PressModeless(scenarioOperator_.ProgressDue(Now()), abortOkEnabled));
+        return;
+    }
     const AbortAnswer answer = abortAnswers.front();
     abortAnswers.pop_front();
-    switch (answer) {
-    case AbortAnswer::Wait:
-        break;
-    case AbortAnswer::Ok:
-        // A disabled OK cannot be pressed, not even with Enter.
-        if (abortOkEnabled)
-            station_->BtOKClick();
-        break;
-    case AbortAnswer::Cancel:
-        station_->BtCancelClick();
-        break;
-    case AbortAnswer::Close:
-        station_->SFAbortClose();
-        abortVisible = false;
-        break;
-    }
+    Press(VirtualOperator::PressModeless(KindOf(answer), abortOkEnabled));
 }
 
 void ScriptedShell::ShowSetupModal()

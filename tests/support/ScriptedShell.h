@@ -1,7 +1,11 @@
 #pragma once
 // A headless operator for the station's logic: records what the station shows and
-// answers its dialogs from a script, the way a person at the window would.
+// answers its dialogs the way a person at the window would. Answers planned per pump
+// point or per showing (abortAnswers, metodAnswers, messageAnswers) come first; after
+// them the scenario's operator answers, by the same rules as in an unattended run of the
+// program (sim/operator/VirtualOperator).
 #include "core/Shell.h"
+#include "sim/operator/VirtualOperator.h"
 #include "station/Station.h"
 
 #include <array>
@@ -24,6 +28,8 @@ public:
     };
 
     void Attach(Station& station) { station_ = &station; }
+    // The scenario's operator answers whatever the plans below leave open.
+    void FollowScript(const OperatorScript& script) { scenarioOperator_ = VirtualOperator(script); }
 
     void LogLine(const std::string& text) override { log.push_back(text); }
 
@@ -31,9 +37,14 @@ public:
     std::string ResultText(TResultLabel label) const override { return results[Index(label)]; }
 
     void SetAbortCaption(const std::string& caption) override { abortCaption = caption; }
-    void SetAbortInfo(const std::string& text) override { abortInfo = text; }
+    void SetAbortInfo(const std::string& text) override
+    {
+        abortInfo = text;
+        abortInfos.push_back(text);
+    }
     void SetAbortOkEnabled(bool enabled) override { abortOkEnabled = enabled; }
     bool AbortOkEnabled() const override { return abortOkEnabled; }
+    void SetAbortOkCaption(const std::string& caption) override { abortOkCaptions.push_back(caption); }
     void ShowAbort() override;
     void HideAbort() override;
     int ShowAbortModal() override;
@@ -78,6 +89,9 @@ public:
     std::string abortTitle;
     std::string abortInfo = "STInfo";
     bool abortOkEnabled = false;
+    std::vector<std::string> abortOkCaptions;  // every caption given to OK, in order
+    // Every text given to the dialog, in order, for tests that follow it as it changes.
+    std::vector<std::string> abortInfos;
     bool abortVisible = false;
     int abortShows = 0;
     std::string metodText = "STMetod";
@@ -95,6 +109,11 @@ private:
     static std::size_t Index(TResultLabel label) { return static_cast<std::size_t>(label); }
     static std::size_t Index(TActionId action) { return static_cast<std::size_t>(action); }
 
+    static OperatorAnswer::Kind KindOf(AbortAnswer answer);
+    void Press(ProgressPress press);
+    std::int64_t Now() const { return station_ ? station_->Devices().clock.NowNs() : 0; }
+
     Station* station_ = nullptr;
+    VirtualOperator scenarioOperator_;
     bool abortModal_ = false;
 };

@@ -1,8 +1,8 @@
-#include "UnattendedOperator.h"
+#include "sim/operator/VirtualOperator.h"
 
 using Kind = OperatorAnswer::Kind;
 
-OperatorAnswer UnattendedOperator::Next(OperatorQueue& queue, OperatorAnswer fallback)
+OperatorAnswer VirtualOperator::Next(OperatorQueue& queue, OperatorAnswer fallback)
 {
     if (!queue.answers.empty()) {
         const OperatorAnswer answer = queue.answers.front();
@@ -12,14 +12,14 @@ OperatorAnswer UnattendedOperator::Next(OperatorQueue& queue, OperatorAnswer fal
     return queue.otherwise.value_or(fallback);
 }
 
-void UnattendedOperator::ProgressShown(std::int64_t nowNs)
+void VirtualOperator::ProgressShown(std::int64_t nowNs)
 {
     progress_ = Next(script_.progress, {Kind::Wait, 0});
     shownAtNs_ = nowNs;
     progressPending_ = progress_.kind != Kind::Wait;
 }
 
-Kind UnattendedOperator::ProgressDue(std::int64_t nowNs)
+Kind VirtualOperator::ProgressDue(std::int64_t nowNs)
 {
     if (!progressPending_ || nowNs - shownAtNs_ < progress_.afterMs * 1'000'000)
         return Kind::Wait;
@@ -27,18 +27,18 @@ Kind UnattendedOperator::ProgressDue(std::int64_t nowNs)
     return progress_.kind;
 }
 
-OperatorAnswer UnattendedOperator::ProgressModal()
+OperatorAnswer VirtualOperator::ProgressModal()
 {
     return Next(script_.progress, {Kind::Wait, 0});
 }
 
-int UnattendedOperator::Instruction()
+int VirtualOperator::Instruction()
 {
     const OperatorAnswer answer = Next(script_.instruction, {Kind::Ok, 0});
     return answer.kind == Kind::Ok || answer.kind == Kind::Yes ? mrOk : mrCancel;
 }
 
-int UnattendedOperator::Message(TMsgButtons buttons)
+int VirtualOperator::Message(TMsgButtons buttons)
 {
     const bool asks = buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel;
     const OperatorAnswer answer = Next(script_.message, {asks ? Kind::Yes : Kind::Ok, 0});
@@ -55,4 +55,37 @@ int UnattendedOperator::Message(TMsgButtons buttons)
         break;
     }
     return asks ? mrYes : mrOk;
+}
+
+ProgressPress VirtualOperator::PressModeless(Kind kind, bool okEnabled)
+{
+    switch (kind) {
+    case Kind::Ok:
+    case Kind::Yes:
+        return okEnabled ? ProgressPress::Ok : ProgressPress::None;
+    case Kind::Cancel:
+    case Kind::No:
+        return ProgressPress::Cancel;
+    case Kind::Close:
+        return ProgressPress::Close;
+    case Kind::Wait:
+        break;
+    }
+    return ProgressPress::None;
+}
+
+ProgressPress VirtualOperator::PressModal(Kind kind, bool okEnabled)
+{
+    switch (kind) {
+    case Kind::Ok:
+    case Kind::Yes:
+    case Kind::Wait:
+        return okEnabled ? ProgressPress::Ok : ProgressPress::Cancel;
+    case Kind::Close:
+        return ProgressPress::Close;
+    case Kind::Cancel:
+    case Kind::No:
+        break;
+    }
+    return ProgressPress::Cancel;
 }

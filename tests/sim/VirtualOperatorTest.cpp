@@ -1,5 +1,5 @@
 // The operator of an unattended run: which answer each dialog gets, and when.
-#include "app/UnattendedOperator.h"
+#include "sim/operator/VirtualOperator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@ namespace {
 using Kind = OperatorAnswer::Kind;
 constexpr std::int64_t kMs = 1'000'000;
 
-TEST(UnattendedOperator, ProgressAnswerComesOnceItsTimeHasPassed)
+TEST(VirtualOperator, ProgressAnswerComesOnceItsTimeHasPassed)
 {
     OperatorScript script;
     script.progress.answers = {{Kind::Cancel, 3000}, {Kind::Wait, 0}};
     script.progress.otherwise = OperatorAnswer{Kind::Ok, 100};
-    UnattendedOperator op(script);
+    VirtualOperator op(script);
 
     op.ProgressShown(10 * kMs);
     EXPECT_EQ(op.ProgressDue(10 * kMs), Kind::Wait);
@@ -30,9 +30,9 @@ TEST(UnattendedOperator, ProgressAnswerComesOnceItsTimeHasPassed)
     EXPECT_EQ(op.ProgressDue(100 * kMs), Kind::Ok);
 }
 
-TEST(UnattendedOperator, WithoutAScriptTheOperatorConfirms)
+TEST(VirtualOperator, WithoutAScriptTheOperatorConfirms)
 {
-    UnattendedOperator op;
+    VirtualOperator op;
     op.ProgressShown(0);
     EXPECT_EQ(op.ProgressDue(1'000'000 * kMs), Kind::Wait);
     EXPECT_EQ(op.ProgressModal().kind, Kind::Wait);
@@ -42,7 +42,7 @@ TEST(UnattendedOperator, WithoutAScriptTheOperatorConfirms)
     EXPECT_EQ(op.Message(TMsgButtons::OkCancel), mrOk);
 }
 
-TEST(UnattendedOperator, MessageAnswersMapToTheBoxesButtons)
+TEST(VirtualOperator, MessageAnswersMapToTheBoxesButtons)
 {
     const struct {
         Kind answer;
@@ -57,16 +57,16 @@ TEST(UnattendedOperator, MessageAnswersMapToTheBoxesButtons)
     for (const auto& c : cases) {
         OperatorScript script;
         script.message.answers = {{c.answer, 0}};
-        UnattendedOperator op(script);
+        VirtualOperator op(script);
         EXPECT_EQ(op.Message(c.buttons), c.result) << static_cast<int>(c.answer);
     }
 }
 
-TEST(UnattendedOperator, InstructionDialogIsAbortedByCancelOrClose)
+TEST(VirtualOperator, InstructionDialogIsAbortedByCancelOrClose)
 {
     OperatorScript script;
     script.instruction.answers = {{Kind::Cancel, 0}, {Kind::Close, 0}, {Kind::Ok, 0}};
-    UnattendedOperator op(script);
+    VirtualOperator op(script);
     EXPECT_EQ(op.Instruction(), mrCancel);
     EXPECT_EQ(op.Instruction(), mrCancel);
     EXPECT_EQ(op.Instruction(), mrOk);

@@ -1,0 +1,21 @@
+#pragma once
+// The copy of the log that a script reads: every log line, the message boxes of an
+// unattended run, and its verdicts, one line each, UTF-8. It goes to a file (appended
+// to) or to standard output.
+#include <QFile>
+#include <QString>
+
+#include <string>
+
+class LogCopy {
+public:
+    // False when the file cannot be opened for appending.
+    bool OpenFile(const QString& path);
+    bool OpenStandardOutput();
+    bool IsOpen() const { return file_.isOpen(); }
+
+    void WriteLine(const std::string& line);
+
+private:
+    QFile file_;
+};

@@ -1,0 +1,5 @@
+#pragma once
+#include "station/StationContext.h"
+
+// "Телефонная линия": the line-voltage monitoring, then the telephone relay on the stand.
+void ActTLineExecute(StationContext& ctx);

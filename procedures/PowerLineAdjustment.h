@@ -1,0 +1,25 @@
+#pragma once
+// What the two power-line adjustments ("Технологические проверки") share: the controller
+// keeps the unit busy until the operator presses "Прервать" while the unit is tuned by
+// hand. No verdict, no label, no failure count; an error is shown in its message box.
+#include "station/StationContext.h"
+
+#include <functional>
+#include <string>
+
+struct PowerLineAdjustment {
+    std::string name;  // for the banner
+    // Runs before the controller is set up (the reception's attenuation).
+    std::function<void()> beforeController;
+    std::string dialogText;
+    std::string dialogCaption;
+    // The adjustment's own loop; it returns once the operator has aborted.
+    std::function<void()> loop;
+};
+
+// Banner, controller set up, the unit's own operation stopped, the dialog shown, the loop,
+// the dialog hidden; the actions enabled again on every way out.
+void RunPowerLineAdjustment(StationContext& ctx, const PowerLineAdjustment& adjustment);
+
+// When the operator has answered the dialog: the unit is stopped (logged) and true returned.
+bool AdjustmentAborted(StationContext& ctx);

@@ -1,0 +1,5 @@
+#pragma once
+#include "station/StationContext.h"
+
+// "Брелок": the operator holds the key fob's button; the unit judges the reception.
+void ActTTrinketExecute(StationContext& ctx);

@@ -1,0 +1,12 @@
+#pragma once
+// The network controller as the stand's lines reach it: it sees every write to the data
+// and control registers (NetData is data bit 0, NetClock control bit 0) and drives the
+// NetReply input (status bit 5).
+#include <cstdint>
+
+class StandNetLines {
+public:
+    virtual ~StandNetLines() = default;
+    virtual void LinesChanged(std::uint8_t data, std::uint8_t control) = 0;
+    virtual bool ReplyLevel() = 0;
+};

@@ -1,0 +1,110 @@
+#include "StationRecords.h"
+
+#include "platform/AppendFile.h"
+#include "platform/StationError.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+LocalTime LocalTimeOf(std::int64_t secondsSince1970)
+{
+    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+namespace {
+
+std::string DateText(const LocalTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return text;
+}
+
+std::string MonthText(const LocalTime& t)
+{
+    return DateText(t).substr(0, 7);
+}
+
+std::string TimeText(const LocalTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return text;
+}
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+DayLog::DayLog(std::string folder, WallClock& wall, std::function<void(const std::string&)> report)
+    : folder_(std::move(folder)), wall_(wall), report_(std::move(report))
+{
+}
+
+void DayLog::Append(const std::string& line)
+{
+    if (folder_.empty())
+        return;
+    const LocalTime now = LocalTimeOf(wall_.NowSeconds());
+    try {
+        AppendToFile(folder_ + "/log/" + DateText(now) + ".log", TimeText(now) + " " + line + "\n");
+    } catch (const StationError& e) {
+        if (failureReported_)
+            return;
+        failureReported_ = true;
+        report_("Дневной журнал не записан: " + std::string(e.what()));
+    }
+}
+
+const char* const VerdictJournal::kHeader =
+    "Дата,Время,Действие,Название,Итог,Ошибка,Длительность (с),Файл прошивки,SHA-256 прошивки,"
+    "Копия EEPROM\r\n";
+
+VerdictJournal::VerdictJournal(std::string folder, std::function<void(const std::string&)> report)
+    : folder_(std::move(folder)), report_(std::move(report))
+{
+}
+
+std::string VerdictJournal::CsvLine(const VerdictRecord& r)
+{
+    const LocalTime t = LocalTimeOf(r.startedSeconds);
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f", r.durationSeconds);
+    const std::string fields[] = {DateText(t), TimeText(t), r.action, r.caption, r.verdict, r.error,
+                                  duration, r.firmwareFile, r.firmwareSha256, r.eepromBackup};
+    std::string line = CsvField(fields[0]);
+    for (std::size_t i = 1; i < std::size(fields); ++i)
+        line += ',' + CsvField(fields[i]);
+    return line + "\r\n";
+}
+
+void VerdictJournal::Record(const VerdictRecord& record)
+{
+    if (folder_.empty())
+        return;
+    const LocalTime t = LocalTimeOf(record.startedSeconds);
+    const std::string path = folder_ + "/journal/" + MonthText(t) + ".csv";
+    try {
+        AppendToFile(path, CsvLine(record), kHeader);
+    } catch (const StationError& e) {
+        if (failureReported_)
+            return;
+        failureReported_ = true;
+        report_("Журнал проверок не записан: " + std::string(e.what()));
+    }
+}

@@ -1,0 +1,264 @@
+// The power-line link test and the two power-line adjustments against the virtual
+// station's network controller, power line and unit: logs, labels, what went onto the
+// line, the attenuation, and the stand's outputs left idle on every way out.
+#include "procedures/PowerLineTransmission.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/station/VirtualStation.h"
+#include "station/ActionTable.h"
+#include "station/Station.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = ScriptedShell::AbortAnswer;
+using Lines = std::vector<std::string>;
+
+const std::string kLinkBanner = "======Проверка связи по сети питания===================";
+
+struct PowerLineFixture : ::testing::Test {
+    std::unique_ptr<VirtualStation> sim;
+    ScriptedShell shell;
+    std::unique_ptr<Station> station;
+
+    void Build(const std::string& scenario = "")
+    {
+        sim = std::make_unique<VirtualStation>(ParseScenario(scenario));
+        sim->powerLine.SetRecording(true);
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->FormCreate();
+        shell.log.clear();
+        station->EnableAllActions(true);
+        sim->stand.SetRecording(true);
+        sim->stand.ClearAccesses();
+    }
+
+    // How many times the attenuation went in, read from the stand's writes.
+    int AttenuationSwitchedIn() const
+    {
+        int count = 0;
+        std::uint8_t data = 0x01;  // idle, as the records begin
+        for (const auto& a : sim->stand.Accesses()) {
+            if (!a.write || a.port != 0x378)
+                continue;
+            if (!(data & 0x10) && (a.value & 0x10))
+                ++count;
+            data = a.value;
+        }
+        return count;
+    }
+
+    std::vector<std::uint16_t> WordsOnLine() const
+    {
+        std::vector<std::uint16_t> words;
+        for (const auto& w : sim->powerLine.Words())
+            words.push_back(w.word);
+        return words;
+    }
+
+    void ExpectLeftIdleAndUsable()
+    {
+        for (const ActionInfo& a : kActionList)
+            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
+        EXPECT_FALSE(shell.abortVisible);
+        EXPECT_FALSE(station->State().FPumpMessages);
+        EXPECT_EQ(sim->stand.Data(), 0x01);
+        EXPECT_EQ(sim->stand.Control(), 0x08);
+    }
+};
+
+TEST_F(PowerLineFixture, HealthyUnitAnswersAllFiftyRequestsThe30LastThroughTheAttenuation)
+{
+    Build();
+    station->Execute(TActionId::ActTNet);
+    EXPECT_EQ(shell.log, (Lines {kLinkBanner, "Версия сетевого контроллера 23", "Сетевой контроллер настроен",
+                                 "Включаю ослабление", "Всего послано 50 пакетов", "Зафиксировано 0 ошибок",
+                                 "Операция завершена успешно"}));
+    EXPECT_EQ(shell.ResultText(TResultLabel::STNet), "Верно");
+    EXPECT_EQ(station->State().FErrorCount, 0);
+    EXPECT_EQ(shell.abortTitle, "Проверка связи по сети питания");
+    EXPECT_EQ(shell.abortInfos.front(), "\nВыполняется операция...");
+    EXPECT_EQ(shell.abortInfo, "\nПослано пакетов: 50\nОшибок: 0");
+    const auto words = sim->powerLine.Words();
+    ASSERT_EQ(words.size(), 50u);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i].word, 0x0100);
+        EXPECT_EQ(words[i].attenuated, i >= 20) << i;
+    }
+    EXPECT_EQ(AttenuationSwitchedIn(), 1);
+    ExpectLeftIdleAndUsable();
+}
+
+TEST_F(PowerLineFixture, TenLostAnswersStillPassElevenFail)
+{
+    const struct {
+        const char* scenario;
+        int errors;
+        const char* verdict;
+    } cases[] = {
+        {"network lose after 40", 10, "Верно"},
+        {"network lose after 39", 11, "Ошибка"},
+        {"network lose every 5", 10, "Верно"},
+        {"network lose share 22%", 11, "Ошибка"},
+        {"network attenuation 100%", 30, "Ошибка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        shell = ScriptedShell {};
+        Build(c.scenario);
+        station->Execute(TActionId::ActTNet);
+        ASSERT_GE(shell.log.size(), 6u);
+        EXPECT_EQ(shell.log[4], "Всего послано 50 пакетов");
+        EXPECT_EQ(shell.log[5], "Зафиксировано " + std::to_string(c.errors) + " ошибок");
+        EXPECT_EQ(shell.ResultText(TResultLabel::STNet), c.verdict);
+        EXPECT_EQ(station->State().FErrorCount, std::string(c.verdict) == "Верно" ? 0 : 1);
+        ExpectLeftIdleAndUsable();
+    }
+}
+
+TEST_F(PowerLineFixture, TheDialogShowsTheCountBeforeThisPacketsLoss)
+{
+    Build("network lose every 2");
+    station->Execute(TActionId::ActTNet);
+    ASSERT_EQ(shell.abortInfos.size(), 51u);
+    EXPECT_EQ(shell.abortInfos[1], "\nПослано пакетов: 1\nОшибок: 0");
+    EXPECT_EQ(shell.abortInfos[2], "\nПослано пакетов: 2\nОшибок: 0");
+    EXPECT_EQ(shell.abortInfos[3], "\nПослано пакетов: 3\nОшибок: 1");
+    EXPECT_EQ(shell.abortInfos[50], "\nПослано пакетов: 50\nОшибок: 24");
+}
+
+TEST_F(PowerLineFixture, AnAbortAfterPacketSevenStopsTheUnitAndFails)
+{
+    Build();
+    // One pump per answered packet, between its status polls.
+    shell.abortAnswers.assign(6, Answer::Wait);
+    shell.abortAnswers.push_back(Answer::Cancel);
+    station->Execute(TActionId::ActTNet);
+    EXPECT_EQ(shell.log, (Lines {kLinkBanner, "Версия сетевого контроллера 23", "Сетевой контроллер настроен",
+                                 "Операция прекращена", "Всего послано 7 пакетов", "Зафиксировано 0 ошибок"}));
+    EXPECT_EQ(shell.ResultText(TResultLabel::STNet), "Ошибка");
+    EXPECT_EQ(station->State().FErrorCount, 1);
+    EXPECT_EQ(WordsOnLine().size(), 7u);
+    EXPECT_EQ(AttenuationSwitchedIn(), 0);
+    ExpectLeftIdleAndUsable();
+}
+
+TEST_F(PowerLineFixture, ASilentControllerEndsTheTestWithItsMessage)
+{
+    Build("network silent");
+    station->Execute(TActionId::ActTNet);
+    EXPECT_EQ(shell.log, (Lines {kLinkBanner}));
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0], (ScriptedShell::Message {"Ошибка чтения версии сетевого контроллера", "Ошибка",
+                                                           TMsgIcon::Error, TMsgButtons::Ok}));
+    EXPECT_EQ(shell.ResultText(TResultLabel::STNet), "Ошибка");
+    EXPECT_EQ(station->State().FErrorCount, 1);
+    EXPECT_EQ(shell.abortShows, 0);
+    ExpectLeftIdleAndUsable();
+}
+
+TEST_F(PowerLineFixture, ReceptionStreamCountsRoundThroughTheAttenuationUntilTheAbort)
+{
+    for (const bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce);
+        shell = ScriptedShell {};
+        shell.settings.CBNetReduce = reduce;
+        Build();
+        // One pump per word; the abort comes while 55 02 goes out for the second time.
+        shell.abortAnswers.assign(2 + 258, Answer::Wait);
+        shell.abortAnswers.push_back(Answer::Cancel);
+        station->Execute(TActionId::ActRXPNet);
+
+        std::vector<std::uint16_t> expected {0x5500, 0x5500};
+        for (int i = 0; i < 256 + 3; ++i)
+            expected.push_back(static_cast<std::uint16_t>(0x5500 + i % 256));
+        EXPECT_EQ(WordsOnLine(), expected);
+        for (const auto& w : sim->powerLine.Words())
+            EXPECT_EQ(w.attenuated, reduce);
+        EXPECT_EQ(shell.log, (Lines {"======Настройка приема по сети===================", "Версия сетевого контроллера 23",
+                                     "Сетевой контроллер настроен", "Операция прекращена"}));
+        EXPECT_EQ(shell.abortTitle, "Настройка приема по сети");
+        EXPECT_EQ(shell.abortInfo, "\nНастройте приемный фильтр по максимуму принимаемого сигнала");
+        // The attenuation goes in before the controller's first frame.
+        const auto accesses = sim->stand.Accesses();
+        std::size_t firstPulse = accesses.size();
+        std::size_t attenuationIn = accesses.size();
+        for (std::size_t i = 0; i < accesses.size(); ++i) {
+            if (accesses[i].write && accesses[i].port == 0x37A && (accesses[i].value & 1) && firstPulse == accesses.size())
+                firstPulse = i;
+            if (accesses[i].write && accesses[i].port == 0x378 && (accesses[i].value & 0x10) &&
+                attenuationIn == accesses.size())
+                attenuationIn = i;
+        }
+        if (reduce) {
+            EXPECT_LT(attenuationIn, firstPulse);
+        }
+        EXPECT_EQ(AttenuationSwitchedIn(), reduce ? 1 : 0);
+        for (const TResultLabel label : {TResultLabel::STNet, TResultLabel::STPower})
+            EXPECT_EQ(shell.ResultText(label), "");
+        EXPECT_EQ(station->State().FErrorCount, 0);
+        ExpectLeftIdleAndUsable();
+    }
+}
+
+TEST(TransmissionLink, ThreeInARowChangeTheStateAndNothingElseDoes)
+{
+    const struct {
+        const char* what;
+        std::vector<bool> answers;
+        Lines log;
+    } cases[] = {
+        {"answered three times", {true, true, true}, {"Связь с УОО установлена"}},
+        {"answered, lost, answered, answered", {true, false, true, true}, {}},
+        {"up, then three losses", {true, true, true, false, false, false}, {"Связь с УОО установлена", "Связь с УОО потеряна"}},
+        {"up, two losses and an answer", {true, true, true, false, false, true, false, false},
+         {"Связь с УОО установлена"}},
+        {"never answered", std::vector<bool>(20, false), {}},
+        {"always answered", std::vector<bool>(20, true), {"Связь с УОО установлена"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransmissionLink link;
+        Lines log;
+        for (const bool answered : c.answers)
+            if (const auto line = link.Request(answered))
+                log.push_back(*line);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST_F(PowerLineFixture, TransmissionLogsTheLinkComingAndGoingUntilTheAbort)
+{
+    // Five answers, then none: up after the third, down after the eighth request.
+    Build("network lose after 5");
+    // One pump per answered request, thirty per lost one.
+    shell.abortAnswers.assign(5 + 3 * 30 + 2, Answer::Wait);
+    shell.abortAnswers.push_back(Answer::Cancel);
+    station->Execute(TActionId::ActTRPNet);
+    EXPECT_EQ(shell.log, (Lines {"======Настройка передачи по сети===================", "Версия сетевого контроллера 23",
+                                 "Сетевой контроллер настроен", "Связь с УОО установлена", "Связь с УОО потеряна",
+                                 "Операция прекращена"}));
+    EXPECT_EQ(shell.abortTitle, "Настройка передачи в сеть");
+    EXPECT_EQ(shell.abortInfo, "\nПроисходит передача в сеть");
+    EXPECT_EQ(WordsOnLine().size(), 9u);
+    EXPECT_EQ(station->State().FErrorCount, 0);
+    ExpectLeftIdleAndUsable();
+}
+
+TEST_F(PowerLineFixture, AnAdjustmentShowsAnErrorWithoutLabelOrCount)
+{
+    for (const TActionId action : {TActionId::ActRXPNet, TActionId::ActTRPNet}) {
+        shell = ScriptedShell {};
+        shell.settings.CBNetReduce = true;
+        Build("network no-ack configuration");
+        station->Execute(action);
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].text, "Ошибка записи конфигурации в сетевой контроллер");
+        EXPECT_EQ(station->State().FErrorCount, 0);
+        ExpectLeftIdleAndUsable();
+    }
+}
+
+}  // namespace

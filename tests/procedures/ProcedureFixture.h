@@ -1,0 +1,73 @@
+#pragma once
+// A station on the virtual station, run by the scripted operator: what the procedure
+// tests share. The scenario is text, as a person would write it.
+#include "station/ActionTable.h"
+#include "station/Station.h"
+#include "sim/station/VirtualStation.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+
+struct StationBench {
+    std::string scenarioText;
+    std::unique_ptr<VirtualStation> sim;
+    ScriptedShell shell;
+    std::unique_ptr<Station> station;
+
+    void Build()
+    {
+        sim = std::make_unique<VirtualStation>(ParseScenario(scenarioText));
+        sim->unit.SetKeepLog(true);  // the tests look at the words the unit ran
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->FormCreate();
+        shell.log.clear();
+        station->EnableAllActions(true);
+    }
+
+    // Builds the station and runs one action as its button would.
+    void RunAction(TActionId action)
+    {
+        if (!sim)
+            Build();
+        station->Execute(action);
+    }
+
+    // The command words the unit ran, polls left out.
+    std::vector<std::uint16_t> Words() const
+    {
+        std::vector<std::uint16_t> words;
+        for (const auto& c : sim->unit.Commands())
+            if (c.word != 0x0000)
+                words.push_back(c.word);
+        return words;
+    }
+
+    // The log after the test's banner.
+    Lines Tail() const { return shell.log.empty() ? Lines {} : Lines(shell.log.begin() + 1, shell.log.end()); }
+
+    std::string Label(TResultLabel label) const { return shell.ResultText(label); }
+
+    void ExpectLeftUsable()
+    {
+        for (const ActionInfo& a : kActionList)
+            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
+        EXPECT_FALSE(shell.abortVisible);
+        EXPECT_FALSE(station->State().FPumpMessages);
+    }
+
+    // Every stand output in its idle state: data 0x01 (NetData high), control 0x08.
+    void ExpectStandIdle()
+    {
+        EXPECT_EQ(sim->stand.Data(), 0x01);
+        EXPECT_EQ(sim->stand.Control(), 0x08);
+    }
+};
+
+struct ProcedureFixture : ::testing::Test, StationBench {};

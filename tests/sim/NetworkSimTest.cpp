@@ -1,0 +1,186 @@
+// The scenario word "network" and what it sets up: the power line's losses, the operator
+// at the unit's supply and the unit's checks that need the load relay.
+#include "platform/StationError.h"
+#include "sim/clock/VirtualClock.h"
+#include "sim/power/PowerLine.h"
+#include "sim/power/UnitSupply.h"
+#include "sim/scenario/Scenario.h"
+#include "sim/unit/UnitOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST(NetworkScenario, EachStatementSetsItsPart)
+{
+    const struct {
+        const char* text;
+        std::function<void(NetworkScript&)> expect;
+    } cases[] = {
+        {"", [](NetworkScript&) {}},
+        {"network silent", [](NetworkScript& n) { n.silent = true; }},
+        {"network no-ack", [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Any; }},
+        {"network no-ack Acknowledge", [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Acknowledge; }},
+        {"network version 0xC8", [](NetworkScript& n) { n.version = 0xC8; }},
+        {"network version 18", [](NetworkScript& n) { n.version = 18; }},
+        {"network wrong-length", [](NetworkScript& n) { n.receivedLength = 2; }},
+        {"network wrong-length 0", [](NetworkScript& n) { n.receivedLength = 0; }},
+        {"network answer 0000", [](NetworkScript& n) { n.answer = 0; }},
+        {"network lose every 5\nnetwork lose after 40", [](NetworkScript& n) { n.loseEvery = 5, n.loseAfter = 40; }},
+        {"network lose share 22%", [](NetworkScript& n) { n.loseSharePercent = 22; }},
+        {"network lose share 7", [](NetworkScript& n) { n.loseSharePercent = 7; }},
+        {"network attenuation 30%", [](NetworkScript& n) { n.attenuationLossPercent = 30; }},
+        {"network supply never", [](NetworkScript& n) { n.supplyOffAfterMs = kNetNever; }},
+        {"network supply off-after 1.5 s on-after never",
+         [](NetworkScript& n) { n.supplyOffAfterMs = 1500, n.supplyOnAfterMs = kNetNever; }},
+        {"network supply on-after 10s  # slow operator", [](NetworkScript& n) { n.supplyOnAfterMs = 10'000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        NetworkScript expected;
+        c.expect(expected);
+        EXPECT_EQ(ParseScenario(c.text).network, expected);
+    }
+}
+
+TEST(NetworkScenario, BadLinesAreRefusedWithTheirReason)
+{
+    const std::string p = "Ошибка в сценарии, строка ";
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"network", p + "1: после \"network\" ожидается silent, no-ack, version, wrong-length, answer, lose, attenuation или supply"},
+        {"network loud", p + "1: после \"network\" ожидается silent, no-ack, version, wrong-length, answer, lose, attenuation или supply, а не \"loud\""},
+        {"network silent now", p + "1: лишнее слово \"now\" в конце строки"},
+        {"network silent\nnetwork silent", p + "2: \"network silent\" уже указано в строке 1"},
+        {"network no-ack ping", p + "1: после \"no-ack\" ожидается кадр: version, status, receive, reset, configuration, acknowledge или transmit, а не \"ping\""},
+        {"network version 300", p + "1: после \"version\" ожидается байт: число от 0 до 255 или от 0x00 до 0xFF, а не \"300\""},
+        {"network wrong-length 1", p + "1: длина 1 правильная; после \"wrong-length\" ожидается другая длина"},
+        {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
+        {"network lose every 0", p + "1: после \"every\" ожидается номер пакета от 1 до 1000000, а не \"0\""},
+        {"network lose share 101%", p + "1: после \"share\" ожидается доля в процентах от 0 до 100, например 20%, а не \"101%\""},
+        {"network lose share %", p + "1: после \"share\" ожидается доля в процентах от 0 до 100, например 20%, а не \"%\""},
+        {"network lose after 3\nnetwork lose after 4", p + "2: \"network lose after\" уже указано в строке 1"},
+        {"network attenuation", p + "1: после \"attenuation\" ожидается доля в процентах от 0 до 100, например 20%"},
+        {"network supply", p + "1: после \"supply\" ожидается off-after, on-after или never"},
+        {"network supply off-after 2s off-after 3s", p + "1: свойство \"off-after\" указано дважды"},
+        {"network supply soon", p + "1: неизвестное свойство \"soon\" питания; ожидается off-after, on-after или never"},
+        {"network supply never please", p + "1: лишнее слово \"please\" в конце строки"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseScenario(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const StationError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+struct LineBench {
+    VirtualClock clock {1'000'000'000};
+    VirtualStand stand;
+    NetworkScript script;
+    std::unique_ptr<UnitSupply> supply;
+    std::unique_ptr<PowerLine> line;
+
+    explicit LineBench(const std::string& scenario) : script(ParseScenario(scenario).network)
+    {
+        supply = std::make_unique<UnitSupply>(clock, stand, script);
+        line = std::make_unique<PowerLine>(stand, *supply, script);
+    }
+
+    // The requests (from 1) whose answer was lost, out of n; the attenuation in from `attenuatedFrom`.
+    std::vector<int> Lost(int n, int attenuatedFrom = 0)
+    {
+        std::vector<int> lost;
+        stand.OpenDriver();
+        for (int k = 1; k <= n; ++k) {
+            stand.SetPortByte(0x378, attenuatedFrom != 0 && k >= attenuatedFrom ? 0x11 : 0x01);
+            if (!line->Carry(0x0100, clock.NowNs()))
+                lost.push_back(k);
+        }
+        return lost;
+    }
+};
+
+TEST(PowerLine, LossesFallWhereTheScenarioPutsThem)
+{
+    EXPECT_EQ(LineBench("").Lost(50), std::vector<int> {});
+    EXPECT_EQ(LineBench("network lose every 10").Lost(50), (std::vector<int> {10, 20, 30, 40, 50}));
+    EXPECT_EQ(LineBench("network lose after 47").Lost(50), (std::vector<int> {48, 49, 50}));
+    EXPECT_EQ(LineBench("network lose share 10%").Lost(50), (std::vector<int> {10, 20, 30, 40, 50}));
+    EXPECT_EQ(LineBench("network lose share 22%").Lost(50).size(), 11u);
+    EXPECT_EQ(LineBench("network attenuation 50%").Lost(10, 7), (std::vector<int> {8, 10}));
+    // Words that are no request are carried, never answered.
+    LineBench bench("");
+    EXPECT_FALSE(bench.line->Carry(0x5500, 0));
+    const auto answer = bench.line->Carry(0x0100, 1'000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->word, 0x8100);
+    EXPECT_EQ(answer->atNs, 1'000 + PowerLine::kAnswerDelayNs);
+}
+
+TEST(UnitSupply, TheOperatorSwitchesOffAndOnAfterTheSupplyCheckStarts)
+{
+    LineBench bench("network supply off-after 2s on-after 5s");
+    UnitOperations unit(bench.clock, {});
+    unit.SetSurroundings(bench.supply.get());
+    const std::int64_t s = 1'000'000'000;
+    EXPECT_EQ(unit.Execute(0x3900), 0x5039);
+    bench.clock.AdvanceNs(2 * s - 1);
+    EXPECT_TRUE(bench.supply->Powered());
+    bench.clock.AdvanceNs(1);
+    EXPECT_FALSE(bench.supply->Powered());
+    EXPECT_EQ(unit.Status(), 0x5039);
+    bench.clock.AdvanceNs(5 * s - 1);
+    EXPECT_FALSE(bench.supply->Powered());
+    EXPECT_EQ(unit.Status(), 0x5039);
+    bench.clock.AdvanceNs(1);
+    EXPECT_TRUE(bench.supply->Powered());
+    // The unit has seen the supply go and come back: its check is over.
+    EXPECT_EQ(unit.Status(), 0x2000);
+}
+
+TEST(UnitSupply, NoSwitchingWhenTheTestHasGoneOnWithoutThePrompt)
+{
+    const std::int64_t s = 1'000'000'000;
+    for (const char* scenario : {"unit 3900 time 0", "network supply never", ""}) {
+        SCOPED_TRACE(scenario);
+        LineBench bench(scenario);
+        UnitOperations unit(bench.clock, ParseScenario(scenario).unit.commands);
+        unit.SetSurroundings(bench.supply.get());
+        unit.Execute(0x3900);
+        if (std::string(scenario).empty()) {
+            bench.clock.AdvanceNs(s);
+            unit.Execute(0x0900);  // aborted before the operator switched anything
+        }
+        for (int i = 0; i < 20; ++i) {
+            bench.clock.AdvanceNs(s);
+            EXPECT_TRUE(bench.supply->Powered());
+        }
+    }
+}
+
+TEST(UnitSupply, VoltageChecksFailWithoutTheLoadRelay)
+{
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load);
+        LineBench bench("");
+        bench.stand.OpenDriver();
+        bench.stand.SetPortByte(0x378, load ? 0x21 : 0x01);
+        UnitOperations unit(bench.clock, {});
+        unit.SetSurroundings(bench.supply.get());
+        for (const std::uint16_t word : {0x4500, 0x4501}) {
+            unit.Execute(word);
+            bench.clock.AdvanceNs(10'000'000'000);
+            EXPECT_EQ(unit.Status(), load ? 0x2000 : 0x2000 | UnitSupply::kVoltageAboveNormal);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// What the station keeps of every unit on disk: the day's log and the verdict journal.
+#include "core/Sha256.h"
+#include "station/ActionTable.h"
+#include "station/Station.h"
+#include "station/StationRecords.h"
+#include "sim/station/VirtualStation.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Seconds since 1970 of a local date and time.
+std::int64_t Local(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}
+
+Lines ReadLines(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    Lines lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct RecordsFixture : ::testing::Test {
+    fs::path folder = fs::path(::testing::TempDir()) /
+                      ("records-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::unique_ptr<VirtualStation> sim;
+    ScriptedShell shell;
+    std::unique_ptr<Station> station;
+
+    RecordsFixture() { fs::remove_all(folder); }
+    ~RecordsFixture() override { fs::remove_all(folder); }
+
+    // One run of the program: a station on the records folder, its calendar at `now`.
+    void Start(std::int64_t now)
+    {
+        station.reset();
+        sim = std::make_unique<VirtualStation>();
+        sim->files.recordsFolder = folder.string();
+        sim->files.eepromBackupFolder = (folder / "eeprom").string();
+        sim->wallClock.Set(now);
+        shell = ScriptedShell{};
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->FormCreate();
+    }
+};
+
+TEST_F(RecordsFixture, DayLogHoldsEveryLineWithItsTimeAcrossRunsAndDays)
+{
+    Start(Local(2026, 12, 15, 23, 58, 0));
+    const Lines startup = shell.log;
+    station->Execute(TActionId::ActTGeneric);  // the unit's self-test: a few seconds
+    const Lines firstRun = shell.log;
+
+    Start(Local(2026, 12, 15, 23, 59, 58));  // the next run, two seconds before midnight
+    sim->clock.Sleep(1000);
+    station->LogLine("до полуночи");
+    sim->clock.Sleep(2000);
+    station->LogLine("после полуночи");
+
+    const Lines day1 = ReadLines(folder / "log" / "2026-12-15.log");
+    const Lines day2 = ReadLines(folder / "log" / "2026-12-16.log");
+    ASSERT_EQ(day1.size(), firstRun.size() + startup.size() + 1);
+    EXPECT_EQ(day1.front(), "23:58:00 " + startup.front());
+    for (std::size_t i = 0; i < firstRun.size(); ++i)
+        EXPECT_EQ(day1[i].substr(9), firstRun[i]) << i;
+    EXPECT_EQ(day1[firstRun.size()], "23:59:58 " + startup.front()) << "the second run appends";
+    EXPECT_EQ(day1.back(), "23:59:59 до полуночи");
+    EXPECT_EQ(day2, Lines{"00:00:01 после полуночи"});
+    // The window's log stays as it is, without times.
+    EXPECT_EQ(shell.log.back(), "после полуночи");
+}
+
+TEST_F(RecordsFixture, UnwritableRecordsAreReportedOnceAndTheStationGoesOn)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "log") << "a file where the folder should be";
+    std::ofstream(folder / "journal") << "the same";
+    Start(Local(2026, 12, 15, 10, 0, 0));
+    station->Execute(TActionId::ActTGeneric);
+    station->Execute(TActionId::ActTGeneric);
+
+    int dayLogReports = 0;
+    int journalReports = 0;
+    for (const std::string& line : shell.log) {
+        dayLogReports += line.starts_with("Дневной журнал не записан: ");
+        journalReports += line.starts_with("Журнал проверок не записан: ");
+    }
+    EXPECT_EQ(dayLogReports, 1);
+    EXPECT_EQ(journalReports, 1);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
+    EXPECT_TRUE(shell.messages.empty()) << "nothing in the operator's way";
+}
+
+TEST_F(RecordsFixture, JournalKeepsOneRecordPerEndWithItsFields)
+{
+    const std::int64_t start = Local(2026, 12, 15, 9, 30, 0);
+    Start(start);
+    station->Execute(TActionId::ActProbe20);
+    station->Execute(TActionId::ActTGeneric);
+    station->Execute(TActionId::ActSetup);  // a command: no record
+    std::ifstream hex(sim->files.fallbackProbe20, std::ios::binary);
+    std::stringstream contents;
+    contents << hex.rdbuf();
+    const std::string firmware = sim->files.fallbackProbe20;
+
+    Start(Local(2026, 12, 15, 9, 45, 0));  // a second run appends to the month's file
+    shell.settings.FESetupPN420 = (folder / "missing.hex").string();
+    station->Execute(TActionId::ActPN420);
+
+    const Lines journal = ReadLines(folder / "journal" / "2026-12.csv");
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[0], "Дата,Время,Действие,Название,Итог,Ошибка,Длительность (с),Файл прошивки,"
+                          "SHA-256 прошивки,Копия EEPROM");
+
+    const std::string load = journal[1];
+    EXPECT_TRUE(load.starts_with("2026-12-15,09:30:00,ActProbe20,Загрузка Probe20,выполнено,,")) << load;
+    EXPECT_NE(load.find("," + firmware + "," + Sha256Hex(contents.str()) + "," +
+                        (folder / "eeprom").string() + "/eeprom-"),
+              std::string::npos)
+        << load;
+
+    EXPECT_TRUE(journal[2].starts_with("2026-12-15,09:")) << journal[2];
+    EXPECT_NE(journal[2].find(",ActTGeneric,Общий тест,Верно,,"), std::string::npos) << journal[2];
+
+    // A load that failed: the error the operator was shown, quoted, no fingerprint.
+    EXPECT_TRUE(journal[3].starts_with("2026-12-15,09:45:00,ActPN420,Загрузка PN420,не выполнено,\"Не удается "))
+        << journal[3];
+}
+
+TEST(VerdictJournal, FieldsWithCommasQuotesAndLineEndsAreQuoted)
+{
+    VerdictRecord r;
+    r.action = "ActTLine";
+    r.caption = "Телефонная линия";
+    r.verdict = "Ошибка";
+    r.error = "Ответ \"1,2\"\nстрока";
+    r.durationSeconds = 12.34;
+    const std::string line = VerdictJournal::CsvLine(r);
+    EXPECT_NE(line.find(",ActTLine,Телефонная линия,Ошибка,\"Ответ \"\"1,2\"\"\nстрока\",12.3,,,\r\n"),
+              std::string::npos)
+        << line;
+}
+
+TEST(Sha256, KnownDigests)
+{
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace

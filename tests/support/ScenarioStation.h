@@ -1,0 +1,41 @@
+#pragma once
+// A whole station on the virtual station, built from a scenario's text: the simulated
+// devices, the scripted operator following the scenario's operator lines, and the
+// station, started up with its log cleared. The tests of a procedure need nothing else.
+#include "sim/scenario/Scenario.h"
+#include "sim/station/VirtualStation.h"
+#include "station/Station.h"
+#include "tests/support/ScriptedShell.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The command words the unit ran, in order, its polls (0000) left out.
+inline std::vector<std::uint16_t> UnitCommandWords(const VirtualUnit& unit)
+{
+    std::vector<std::uint16_t> words;
+    for (const auto& c : unit.Commands())
+        if (c.word != 0x0000)
+            words.push_back(c.word);
+    return words;
+}
+
+struct ScenarioStation {
+    explicit ScenarioStation(std::string_view scenarioText = "")
+        : scenario(ParseScenario(scenarioText)), sim(scenario), station(shell, sim.Devices())
+    {
+        shell.Attach(station);
+        shell.FollowScript(scenario.operatorScript);
+        station.FormCreate();
+        shell.log.clear();
+        station.EnableAllActions(true);
+    }
+    ScenarioStation(const ScenarioStation&) = delete;
+    ScenarioStation& operator=(const ScenarioStation&) = delete;
+
+    Scenario scenario;
+    VirtualStation sim;
+    ScriptedShell shell;
+    Station station;
+};
