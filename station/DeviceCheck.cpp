@@ -4,10 +4,13 @@
 #include "core/ShellOps.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
-#include "stand/NetController.h"
 #include "stand/Stand.h"
+#include "upo/UpoLink.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,14 +42,31 @@ void CheckProgrammer(StationContext& ctx)
     }
 }
 
-void CheckNetController(StationContext& ctx)
+// The receivers present by their serial numbers, and whether the configured one is among
+// them. Each is asked only its number; nothing reaches the unit.
+void CheckReceivers(StationContext& ctx)
 {
-    // Its own line on success: "Версия сетевого контроллера N".
+    const std::string configuredText = ctx.shell.Settings().EdRQNum;
+    const auto configured = static_cast<std::uint32_t>(UpoConfiguredNumber(configuredText));
+    std::vector<std::uint32_t> numbers;
     try {
-        ctx.net.NetReadVersion();
+        numbers = ctx.upo.UpoSerialNumbers();
     } catch (const StationError& e) {
-        ctx.shell.LogLine("Сетевой контроллер: " + std::string(e.what()));
+        ctx.shell.LogLine(std::string("УПО: ") + e.what());
+        return;
     }
+    if (numbers.empty()) {
+        ctx.shell.LogLine("УПО: нет");
+        return;
+    }
+    std::string line = "УПО: ";
+    bool found = false;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        line += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+        found = found || numbers[i] == configured;
+    }
+    line += found ? " (настроенный " + configuredText + " есть)" : " (настроенного " + configuredText + " нет)";
+    ctx.shell.LogLine(line);
 }
 
 }  // namespace
@@ -57,6 +77,6 @@ void ActDeviceCheckExecute(StationContext& ctx)
     ctx.shell.LogLine("===Проверка устройств====================");
     CheckParallelPort(ctx);
     CheckProgrammer(ctx);
-    CheckNetController(ctx);
+    CheckReceivers(ctx);
     EnableAllActions(ctx.shell, true);
 }

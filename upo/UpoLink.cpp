@@ -153,6 +153,19 @@ void UpoLink::UpoOpen()
     }
 }
 
+std::vector<std::uint32_t> UpoLink::UpoSerialNumbers()
+{
+    std::vector<std::uint32_t> numbers;
+    for (std::size_t index = 0;; ++index) {
+        std::uint32_t serialNumber = 0;
+        const std::intptr_t handle = UpoFindDevice(index, serialNumber);
+        if (handle == kInvalidHandle)
+            return numbers;
+        transport_.Close(handle);
+        numbers.push_back(serialNumber);
+    }
+}
+
 void UpoLink::UpoClose()
 {
     if (state_.FUpoHandle == kInvalidHandle)

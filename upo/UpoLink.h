@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Limits that keep a misbehaving receiver from holding the station forever.
 // A receiver holds at most 255 messages; one that goes on sending more than this many
@@ -51,6 +52,10 @@ public:
     void UpoOpen();
     // Closes the receiver if one is open.
     void UpoClose();
+    // The serial numbers of the receivers present, in index order: each is opened, asked
+    // its number and closed again, and nothing else is sent. The search ends at the first
+    // index that gives no receiver, as UpoOpen's does.
+    std::vector<std::uint32_t> UpoSerialNumbers();
 
     // One exchange with the open receiver; the caller judges the reply code.
     void UpoCommand(const UpoPacket& request, UpoPacket& reply);

@@ -1,4 +1,4 @@
-// The device check: one line per device, nothing sent to the unit.
+// The device check: one line per device, nothing sent to the unit, every receiver closed again.
 #include "station/ActionTable.h"
 #include "tests/support/ScenarioStation.h"
 
@@ -9,44 +9,53 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kHeading = "===Проверка устройств====================";
+const std::string kProgrammer = "Программатор на COM1: есть (TestPN420 simulated programmer 1.0)";
 
 TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
 {
     const struct {
         const char* what;
-        const char* scenario;
         std::function<void(ScenarioStation&)> arrange;
         Lines lines;
+        const char* scenario = "";
     } cases[] = {
-        {"all there", "", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: есть (TestPN420 simulated programmer 1.0)",
-          "Версия сетевого контроллера 23"}},
-        {"controller silent", "network silent", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: есть (TestPN420 simulated programmer 1.0)",
-          "Сетевой контроллер: Ошибка чтения версии сетевого контроллера"}},
-        {"no port at the address", "",
+        {"all there", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
+        {"no port at the address",
          [](ScenarioStation& s) {
              s.shell.settings.EdLPT = "278";
              s.station.Execute(TActionId::ActSetup);
          },
-         {kHeading, "Порт LPT 278: порт с этим адресом не найден", "Программатор на COM1: есть (TestPN420 simulated programmer 1.0)"}},
-        {"no driver", "",
+         {kHeading, "Порт LPT 278: порт с этим адресом не найден", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
+        {"no driver",
          [](ScenarioStation& s) {
              s.sim.stand.SetDriverPresent(false);
              s.sim.stand.OpenDriver();
          },
-         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", "Программатор на COM1: есть (TestPN420 simulated programmer 1.0)"}},
-        {"programmer silent", "",
+         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
+        {"programmer silent",
          [](ScenarioStation& s) { s.sim.programmer.AddFault({ProgrammerFault::NoAnswer, 'S', 0, -1}); },
-         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: Нет ответа от программатора (Чтение версии)"}},
-        {"programmer on another port", "",
+         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: Нет ответа от программатора (Чтение версии)", "УПО: 4711 (настроенный 4711 есть)"}},
+        {"programmer on another port",
          [](ScenarioStation& s) { s.sim.ports.SetVanished("COM2", true); s.shell.settings.CmBCOM = "COM2"; },
          {kHeading, "Порт LPT 378: есть"}},
+        {"receiver absent", [](ScenarioStation&) {}, {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: нет"}, "receiver absent"},
+        {"configured receiver second", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11, 4711 (настроенный 4711 есть)"},
+         "receiver serial 11 configured"},
+        {"configured receiver missing", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11, 12 (настроенного 4711 нет)"},
+         "receiver serial 11 12"},
+        {"no number configured", [](ScenarioStation& s) { s.shell.settings.EdRQNum = ""; },
+         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11 (настроенного  нет)"}, "receiver serial 11"},
+        {"receiver silent", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, "Ответ не получен", "УПО: нет"}, "receiver silent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScenarioStation s(c.scenario);
         s.sim.unit.SetKeepLog(true);
+        s.shell.settings.EdRQNum = "4711";
         c.arrange(s);
         s.shell.log.clear();
         s.shell.messages.clear();
@@ -55,6 +64,7 @@ TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
         EXPECT_EQ(Lines(s.shell.log.begin(), s.shell.log.begin() + static_cast<std::ptrdiff_t>(c.lines.size())),
                   c.lines);
         EXPECT_TRUE(s.sim.unit.Commands().empty()) << "nothing reaches the unit";
+        EXPECT_EQ(s.sim.receivers.OpenHandles(), 0) << "every receiver closed again";
         EXPECT_TRUE(s.shell.messages.empty());
         EXPECT_TRUE(s.shell.ActionEnabled(TActionId::ActTGeneric));
     }
