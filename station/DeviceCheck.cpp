@@ -4,6 +4,7 @@
 #include "core/ShellOps.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
+#include "stand/NetController.h"
 #include "stand/Stand.h"
 
 #include <cstdlib>
@@ -38,6 +39,16 @@ void CheckProgrammer(StationContext& ctx)
     }
 }
 
+void CheckNetController(StationContext& ctx)
+{
+    // Its own line on success: "Версия сетевого контроллера N".
+    try {
+        ctx.net.NetReadVersion();
+    } catch (const StationError& e) {
+        ctx.shell.LogLine("Сетевой контроллер: " + std::string(e.what()));
+    }
+}
+
 }  // namespace
 
 void ActDeviceCheckExecute(StationContext& ctx)
@@ -46,5 +57,6 @@ void ActDeviceCheckExecute(StationContext& ctx)
     ctx.shell.LogLine("===Проверка устройств====================");
     CheckParallelPort(ctx);
     CheckProgrammer(ctx);
+    CheckNetController(ctx);
     EnableAllActions(ctx.shell, true);
 }
