@@ -4,6 +4,7 @@
 #include "core/ShellOps.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
+#include "stand/NetController.h"
 #include "stand/Stand.h"
 #include "upo/UpoLink.h"
 
@@ -42,6 +43,16 @@ void CheckProgrammer(StationContext& ctx)
     }
 }
 
+void CheckNetController(StationContext& ctx)
+{
+    // Its own line on success: "Версия сетевого контроллера N".
+    try {
+        ctx.net.NetReadVersion();
+    } catch (const StationError& e) {
+        ctx.shell.LogLine("Сетевой контроллер: " + std::string(e.what()));
+    }
+}
+
 // The receivers present by their serial numbers, and whether the configured one is among
 // them. Each is asked only its number; nothing reaches the unit.
 void CheckReceivers(StationContext& ctx)
@@ -77,6 +88,7 @@ void ActDeviceCheckExecute(StationContext& ctx)
     ctx.shell.LogLine("===Проверка устройств====================");
     CheckParallelPort(ctx);
     CheckProgrammer(ctx);
+    CheckNetController(ctx);
     CheckReceivers(ctx);
     EnableAllActions(ctx.shell, true);
 }

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 struct TextFileTest : ::testing::Test {
-    fs::path folder = fs::path(::testing::TempDir()) / "text-file";
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    fs::path folder = fs::path(::testing::TempDir()) /
+                      ("text-file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     TextFileTest()
     {

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 const std::string kNotAFile = "Указанный путь ведет к устройству или каналу, а не к файлу.";
 
 struct RegularFileTest : ::testing::Test {
-    fs::path folder = fs::path(::testing::TempDir()) / "regular-file";
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    fs::path folder = fs::path(::testing::TempDir()) /
+                      ("regular-file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     RegularFileTest()
     {

@@ -45,11 +45,7 @@ struct GeneralFixture : ::testing::Test {
 
     std::vector<std::uint16_t> Words() const
     {
-        std::vector<std::uint16_t> words;
-        for (const auto& c : sim->unit.Commands())
-            if (c.word != 0x0000)
-                words.push_back(c.word);
-        return words;
+        return UnitCommandWords(sim->unit);
     }
 
     void ExpectLeftUsable()

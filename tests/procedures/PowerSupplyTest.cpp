@@ -5,6 +5,7 @@
 #include "sim/station/VirtualStation.h"
 #include "station/ActionTable.h"
 #include "station/Station.h"
+#include "tests/support/ScenarioStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,7 @@ struct PowerFixture : ::testing::Test {
 
     std::vector<std::uint16_t> Words() const
     {
-        std::vector<std::uint16_t> words;
-        for (const auto& c : sim->unit.Commands())
-            if (c.word != 0x0000)
-                words.push_back(c.word);
-        return words;
+        return UnitCommandWords(sim->unit);
     }
 
     void ExpectLeftIdleAndUsable()

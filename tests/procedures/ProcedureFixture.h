@@ -4,6 +4,7 @@
 #include "station/ActionTable.h"
 #include "station/Station.h"
 #include "sim/station/VirtualStation.h"
+#include "tests/support/ScenarioStation.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ struct StationBench {
     // The command words the unit ran, polls left out.
     std::vector<std::uint16_t> Words() const
     {
-        std::vector<std::uint16_t> words;
-        for (const auto& c : sim->unit.Commands())
-            if (c.word != 0x0000)
-                words.push_back(c.word);
-        return words;
+        return UnitCommandWords(sim->unit);
     }
 
     // The log after the test's banner.

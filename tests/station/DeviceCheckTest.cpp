@@ -13,43 +13,47 @@ const std::string kProgrammer = "Программатор на COM1: есть (T
 
 TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
 {
+    const std::string net = "Версия сетевого контроллера 23";
+    const std::string netSilent = "Сетевой контроллер: Ошибка чтения версии сетевого контроллера";
+    const std::string receiver = "УПО: 4711 (настроенный 4711 есть)";
     const struct {
         const char* what;
+        const char* scenario;
         std::function<void(ScenarioStation&)> arrange;
         Lines lines;
-        const char* scenario = "";
     } cases[] = {
-        {"all there", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
-        {"no port at the address",
+        {"all there", "", [](ScenarioStation&) {}, {kHeading, "Порт LPT 378: есть", kProgrammer, net, receiver}},
+        {"controller silent", "network silent", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, netSilent, receiver}},
+        {"no port at the address", "",
          [](ScenarioStation& s) {
              s.shell.settings.EdLPT = "278";
              s.station.Execute(TActionId::ActSetup);
          },
-         {kHeading, "Порт LPT 278: порт с этим адресом не найден", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
-        {"no driver",
+         {kHeading, "Порт LPT 278: порт с этим адресом не найден", kProgrammer, netSilent, receiver}},
+        {"no driver", "",
          [](ScenarioStation& s) {
              s.sim.stand.SetDriverPresent(false);
              s.sim.stand.OpenDriver();
          },
-         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", kProgrammer, "УПО: 4711 (настроенный 4711 есть)"}},
-        {"programmer silent",
+         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", kProgrammer, net, receiver}},
+        {"programmer silent", "",
          [](ScenarioStation& s) { s.sim.programmer.AddFault({ProgrammerFault::NoAnswer, 'S', 0, -1}); },
-         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: Нет ответа от программатора (Чтение версии)", "УПО: 4711 (настроенный 4711 есть)"}},
-        {"programmer on another port",
+         {kHeading, "Порт LPT 378: есть", "Программатор на COM1: Нет ответа от программатора (Чтение версии)", net,
+          receiver}},
+        {"programmer on another port", "",
          [](ScenarioStation& s) { s.sim.ports.SetVanished("COM2", true); s.shell.settings.CmBCOM = "COM2"; },
          {kHeading, "Порт LPT 378: есть"}},
-        {"receiver absent", [](ScenarioStation&) {}, {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: нет"}, "receiver absent"},
-        {"configured receiver second", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11, 4711 (настроенный 4711 есть)"},
-         "receiver serial 11 configured"},
-        {"configured receiver missing", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11, 12 (настроенного 4711 нет)"},
-         "receiver serial 11 12"},
-        {"no number configured", [](ScenarioStation& s) { s.shell.settings.EdRQNum = ""; },
-         {kHeading, "Порт LPT 378: есть", kProgrammer, "УПО: 11 (настроенного  нет)"}, "receiver serial 11"},
-        {"receiver silent", [](ScenarioStation&) {},
-         {kHeading, "Порт LPT 378: есть", kProgrammer, "Ответ не получен", "УПО: нет"}, "receiver silent"},
+        {"receiver absent", "receiver absent", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: нет"}},
+        {"configured receiver second", "receiver serial 11 configured", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11, 4711 (настроенный 4711 есть)"}},
+        {"configured receiver missing", "receiver serial 11 12", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11, 12 (настроенного 4711 нет)"}},
+        {"no number configured", "receiver serial 11", [](ScenarioStation& s) { s.shell.settings.EdRQNum = ""; },
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11 (настроенного  нет)"}},
+        {"receiver silent", "receiver silent", [](ScenarioStation&) {},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "Ответ не получен", "УПО: нет"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

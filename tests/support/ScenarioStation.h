@@ -7,7 +7,19 @@
 #include "station/Station.h"
 #include "tests/support/ScriptedShell.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
+
+// The command words the unit ran, in order, its polls (0000) left out.
+inline std::vector<std::uint16_t> UnitCommandWords(const VirtualUnit& unit)
+{
+    std::vector<std::uint16_t> words;
+    for (const auto& c : unit.Commands())
+        if (c.word != 0x0000)
+            words.push_back(c.word);
+    return words;
+}
 
 struct ScenarioStation {
     explicit ScenarioStation(std::string_view scenarioText = "")
