@@ -10,7 +10,7 @@
 #include "app/LogCopy.h"
 #include "app/SettingsStore.h"
 #include "station/Station.h"
-#include "platform/SerialPortPosix.h"
+#include "platform/SerialPort.h"
 #include "platform/SystemError.h"
 #include "station/RealStation.h"
 #include "sim/station/VirtualStation.h"
@@ -115,13 +115,13 @@ int Run(QApplication& app)
 
     // "programmer real": the virtual station with the programmer on the COM port of the
     // settings, through the real serial layer. Declared first, as the station uses it.
-    PosixSerialPortFactory realProgrammerPorts;
+    const std::unique_ptr<SerialPortFactory> realProgrammerPorts = MakeStationSerialPorts();
     std::unique_ptr<VirtualStation> simulated;
     std::unique_ptr<RealStation> real;
     if (parser.isSet(virtualStation)) {
         simulated = std::make_unique<VirtualStation>(scenario);
         if (scenario.realProgrammer)
-            simulated->UseSerialPorts(realProgrammerPorts);
+            simulated->UseSerialPorts(*realProgrammerPorts);
     }
     StationDevices devices = simulated ? simulated->Devices() : (real = std::make_unique<RealStation>())->Devices();
     // People watching the virtual station see the waits as long as on the real one.

@@ -12,5 +12,9 @@ public:
     virtual void Beep(unsigned frequencyHz, unsigned durationMs) = 0;
 };
 
+// The station's speaker on this system: the PC speaker through the Linux console
+// (needs access to /dev/console), the system's Beep on Windows.
+std::unique_ptr<Beeper> MakeStationBeeper(Clock& clock);
+
 // The PC speaker through the Linux console (needs access to /dev/console), else silent.
 std::unique_ptr<Beeper> MakeConsoleBeeper(Clock& clock);

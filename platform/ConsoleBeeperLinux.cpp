@@ -33,3 +33,8 @@ std::unique_ptr<Beeper> MakeConsoleBeeper(Clock& clock)
 {
     return std::make_unique<ConsoleBeeper>(clock);
 }
+
+std::unique_ptr<Beeper> MakeStationBeeper(Clock& clock)
+{
+    return MakeConsoleBeeper(clock);
+}

@@ -22,5 +22,9 @@ public:
     virtual void SetPortByte(std::uint16_t port, std::uint8_t value) = 0;
 };
 
+// The station's port driver on this system: ppdev on Linux, the DriverLINX Port I/O
+// library (DLPortIO.dll) on Windows.
+std::unique_ptr<PortIo> MakeStationPortIo();
+
 // Linux ppdev: each I/O address is mapped to the parport whose base it falls on.
 std::unique_ptr<PortIo> MakePpdevPortIo();

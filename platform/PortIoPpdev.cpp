@@ -140,3 +140,8 @@ std::unique_ptr<PortIo> MakePpdevPortIo()
 {
     return std::make_unique<PpdevPortIo>();
 }
+
+std::unique_ptr<PortIo> MakeStationPortIo()
+{
+    return MakePpdevPortIo();
+}

@@ -55,6 +55,11 @@ public:
     virtual bool Read(std::span<std::uint8_t> buffer, std::size_t& received) = 0;
 };
 
+class SerialPortFactory;
+
+// The system's serial ports: termios on POSIX, the COM ports on Windows.
+std::unique_ptr<SerialPortFactory> MakeStationSerialPorts();
+
 class SerialPortFactory {
 public:
     virtual ~SerialPortFactory() = default;

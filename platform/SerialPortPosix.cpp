@@ -263,3 +263,8 @@ std::unique_ptr<SerialPort> PosixSerialPortFactory::Open(const std::string& name
     tcflush(fd, TCIOFLUSH);
     return std::make_unique<PosixSerialPort>(fd);
 }
+
+std::unique_ptr<SerialPortFactory> MakeStationSerialPorts()
+{
+    return std::make_unique<PosixSerialPortFactory>();
+}

@@ -3,6 +3,13 @@
 #include <new>
 #include <system_error>
 
+int SystemErrorFromCode(const std::error_code& code)
+{
+    if (code.category() == std::generic_category())
+        return SystemErrorFromErrno(code.value());
+    return code.value();
+}
+
 std::string OperatorText(const std::exception& error)
 {
     // A file of gigabytes or a runaway list ends here; "std::bad_alloc" means nothing to
@@ -12,7 +19,7 @@ std::string OperatorText(const std::exception& error)
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
         const std::error_category& category = system->code().category();
         if (category == std::generic_category() || category == std::system_category())
-            return SystemErrorText(system->code().value());
+            return SystemErrorText(SystemErrorFromCode(system->code()));
     }
     return error.what();
 }

@@ -72,6 +72,11 @@ void SetLastSystemError(int code)
     lastError = code;
 }
 
+int SystemErrorFromErrno(int errnoValue)
+{
+    return errnoValue;
+}
+
 std::string SystemErrorText(int code)
 {
     if (const char* text = RussianText(code))

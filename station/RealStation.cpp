@@ -1,7 +1,6 @@
 #include "RealStation.h"
 
 #include "platform/DataFolder.h"
-#include "platform/SerialPortPosix.h"
 #include "platform/SystemError.h"
 #include "platform/UpoTransportLibusb.h"
 
@@ -11,9 +10,9 @@ std::string RealStationBackupFolder()
 }
 
 RealStation::RealStation()
-    : hard_(MakePpdevPortIo()),
-      beeper_(MakeConsoleBeeper(clock_)),
-      ports_(std::make_unique<PosixSerialPortFactory>())
+    : hard_(MakeStationPortIo()),
+      beeper_(MakeStationBeeper(clock_)),
+      ports_(MakeStationSerialPorts())
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
     files_.recordsFolder = StationDataFolder();

@@ -33,9 +33,10 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-bool Fail(int code)
+// The simulated line fails with the codes the system's own ports give.
+bool Fail(int errnoValue)
 {
-    SetLastSystemError(code);
+    SetLastSystemError(SystemErrorFromErrno(errnoValue));
     return false;
 }
 
@@ -184,12 +185,12 @@ std::unique_ptr<SerialPort> VirtualSerialPortFactory::Open(const std::string& na
 {
     const auto found = lines_.find(name);
     if (found == lines_.end() || found->second->vanished) {
-        SetLastSystemError(ENOENT);
+        SetLastSystemError(SystemErrorFromErrno(ENOENT));
         return nullptr;
     }
     Line& line = *found->second;
     if (line.open) {
-        SetLastSystemError(EBUSY);
+        SetLastSystemError(SystemErrorFromErrno(EBUSY));
         return nullptr;
     }
     line.open = true;

@@ -1,6 +1,7 @@
 #include "DemoFirmware.h"
 
 #include "platform/StationError.h"
+#include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 
 #include <fstream>
@@ -28,7 +29,7 @@ void WriteDemoFirmwareFile(DemoFirmware which, const std::string& path)
     const std::vector<std::uint8_t> image = DemoFirmwareImage(which);
     std::vector<std::string> lines;
     BinToHex(lines, image, static_cast<int>(image.size()));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines)
         out << line << "\r\n";
     out.close();

@@ -2,6 +2,8 @@
 
 #include "firmware/SettingsBlock.h"
 #include "platform/DataFolder.h"
+#include "platform/NewFile.h"
+#include "platform/Utf8Path.h"
 #include "sim/station/DemoFirmware.h"
 #include "upo/UpoLink.h"
 
@@ -54,7 +56,7 @@ VirtualStation::~VirtualStation()
 {
     if (!demoFolder_.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(demoFolder_, ec);
+        std::filesystem::remove_all(PathFromUtf8(demoFolder_), ec);
     }
 }
 
@@ -83,12 +85,9 @@ void VirtualStation::PrepareChip(const ChipScript& chip)
 
 void VirtualStation::WriteDemoFirmware()
 {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    std::string pattern = (ec ? std::string("/tmp") : base.string()) + "/testpn420-demo-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
+    demoFolder_ = CreatePrivateTempFolder("testpn420-demo");
+    if (demoFolder_.empty())
         return;  // the loads then ask for files, as on the real station
-    demoFolder_ = pattern;
     try {
         files.fallbackProbe20 = demoFolder_ + "/Probe20-demo.hex";
         files.fallbackPN420 = demoFolder_ + "/PN420-demo.hex";

@@ -1,13 +1,16 @@
 // The two firmware loads on the virtual station: what reaches the chip, what the log
 // says, how failures leave the station, and the EEPROM backups.
 #include "station/ActionTable.h"
+#include "tests/support/SystemText.h"
 #include "station/Station.h"
 #include "firmware/EepromBackup.h"
 #include "firmware/SettingsBlock.h"
 #include "programmer/IntelHex.h"
 #include "sim/station/DemoFirmware.h"
 #include "sim/station/VirtualStation.h"
+#ifndef _WIN32
 #include "tests/support/FifoGuard.h"
+#endif
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +79,7 @@ struct LoadFixture : ::testing::Test {
     std::string WriteFile(const std::string& name, const Lines& lines)
     {
         const fs::path path = folder / name;
-        std::ofstream out(path);
+        std::ofstream out(path, std::ios::binary);
         for (const std::string& line : lines)
             out << line << "\r\n";
         return path.string();
@@ -245,7 +248,7 @@ TEST_F(LoadFixture, MissingTestFirmwareFileStopsAfterTheEepromWasRead)
     EXPECT_EQ(shell.log, (Lines{kSaving, "Невозможно сохранить параметры", kLoadingTest}));
     ASSERT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(shell.messages[0].text,
-              "Не удается открыть файл \"" + shell.settings.FESetupProbe20 + "\". Не удается найти указанный файл.");
+              "Не удается открыть файл \"" + shell.settings.FESetupProbe20 + "\". " + SystemText(ENOENT));
     EXPECT_EQ(shell.messages[0].caption, "Программа TestPN420");
     EXPECT_EQ(Backups().size(), 1u);  // the EEPROM was read and kept
     EXPECT_EQ(Configuration()[1], 0xE7);  // as before: no fuse write yet
@@ -253,6 +256,7 @@ TEST_F(LoadFixture, MissingTestFirmwareFileStopsAfterTheEepromWasRead)
     ExpectLeftUsable();
 }
 
+#ifndef _WIN32  // FIFOs and /dev are POSIX things
 TEST_F(LoadFixture, FifoOrDeviceAsFirmwareFileStopsTheLoadAtOnceAtItsStep)
 {
     const std::string fifo = (folder / "probe.hex").string();
@@ -271,6 +275,7 @@ TEST_F(LoadFixture, FifoOrDeviceAsFirmwareFileStopsTheLoadAtOnceAtItsStep)
         ExpectLeftUsable();
     }
 }
+#endif
 
 TEST_F(LoadFixture, BadHexRecordStopsBeforeTheFlashIsTouched)
 {

@@ -2,7 +2,9 @@
 // programmer has to wait for them.
 #include "firmware/TextFile.h"
 #include "platform/StationError.h"
+#ifndef _WIN32
 #include "tests/support/FifoGuard.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,7 @@ TEST_F(TextFileTest, SplitsAtEveryKindOfLineEnd)
     EXPECT_EQ(LoadTextLines(path), (Lines{"a", "b", "c", "d", "", "e"}));
 }
 
+#ifndef _WIN32  // FIFOs and /dev are POSIX things
 TEST_F(TextFileTest, WhatIsNoFirmwareFileIsReportedAsTheFileError)
 {
     const std::string fifo = (folder / "fifo.hex").string();
@@ -69,5 +72,6 @@ TEST_F(TextFileTest, WhatIsNoFirmwareFileIsReportedAsTheFileError)
         EXPECT_EQ(error, "Не удается открыть файл \"" + c.path + "\". " + c.reason);
     }
 }
+#endif
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
+#ifndef _WIN32
 #include "tests/support/FifoGuard.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -77,8 +82,10 @@ TEST_F(RegularFileTest, AnythingButARegularFileIsRefusedWithItsReason)
         {"missing", (folder / "nowhere.hex").string(), SystemErrorText(ENOENT)},
         {"no name", "", SystemErrorText(ENOENT)},
         {"a folder", folder.string(), "Указанный путь ведет к папке, а не к файлу."},
+#ifndef _WIN32  // the Windows devices are tried in Win32PlatformTest
         {"/dev/zero, size 0 and endless", "/dev/zero", kNotAFile},
         {"/dev/null", "/dev/null", kNotAFile},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +93,7 @@ TEST_F(RegularFileTest, AnythingButARegularFileIsRefusedWithItsReason)
     }
 }
 
+#ifndef _WIN32  // FIFOs and file modes are POSIX things
 TEST_F(RegularFileTest, FifoIsRefusedAtOnceWithoutWaitingForAWriter)
 {
     const std::string fifo = (folder / "firmware.hex").string();
@@ -103,5 +111,6 @@ TEST_F(RegularFileTest, UnreadableFileGivesTheSystemReason)
     fs::permissions(path, fs::perms::none);
     EXPECT_EQ(Read(path, 100), "refused: Отказано в доступе.");
 }
+#endif
 
 }  // namespace

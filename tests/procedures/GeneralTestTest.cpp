@@ -1,6 +1,7 @@
 // The test-run frame through the General test, against the simulated unit: every way a
 // test can end, with its log, label, failure count and the state it leaves behind.
 #include "station/ActionTable.h"
+#include "tests/support/SystemText.h"
 #include "station/Station.h"
 #include "sim/station/VirtualStation.h"
 #include "procedures/TestFrame.h"
@@ -173,7 +174,7 @@ TEST_F(GeneralFixture, VanishedPortShowsTheSystemsText)
     sim->ports.SetVanished("COM1", true);
     station->Execute(TActionId::ActTGeneric);
     ASSERT_EQ(shell.messages.size(), 1u);
-    EXPECT_EQ(shell.messages[0].text, "Не удается найти указанный файл.");
+    EXPECT_EQ(shell.messages[0].text, SystemText(ENOENT));
     EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Ошибка");
 }
 

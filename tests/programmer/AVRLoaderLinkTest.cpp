@@ -1,4 +1,5 @@
 #include "VirtualProgrammerLoader.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(LinkTest, OpeningSetsUpTheLineAs8N2WithDtrOffAndRtsOn)
 struct OpenFailure {
     const char* Name;
     std::function<void(VirtualProgrammerLoader&)> Arrange;
-    const char* Text;
+    std::string Text;
 };
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailure>, public VirtualProgrammerLoader {};
@@ -68,13 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
     Ports, OpenFailureTest,
     ::testing::Values(
         OpenFailure {"Missing", [](VirtualProgrammerLoader& s) { s.loader.SetPortName("COM7"); },
-                     "Не удается найти указанный файл."},
+                     SystemText(ENOENT)},
         OpenFailure {"Vanished", [](VirtualProgrammerLoader& s) { s.ports.SetVanished(kPort, true); },
-                     "Не удается найти указанный файл."},
+                     SystemText(ENOENT)},
         OpenFailure {"HeldByAnother",
                      [](VirtualProgrammerLoader& s) { s.heldElsewhere = s.ports.Open(kPort); },
-                     "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
-        OpenFailure {"UnusableRate", [](VirtualProgrammerLoader& s) { s.loader.SetBaudRate(0); }, "Параметр задан неверно."}),
+                     SystemText(EBUSY)},
+        OpenFailure {"UnusableRate", [](VirtualProgrammerLoader& s) { s.loader.SetBaudRate(0); }, SystemText(EINVAL)}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(LinkTest, SamePortNameKeepsTheLinkOpenAnotherClosesIt)
@@ -177,7 +178,7 @@ TEST_F(LinkTest, AVanishedPortFailsSpiWithTheSystemTextAndKeepsTheLinkOpen)
 {
     loader.SPI(0x01);
     ports.SetVanished(kPort, true);
-    EXPECT_EQ(ErrorText([&] { loader.SPI(0x02); }), "Присоединенное к системе устройство не работает.");
+    EXPECT_EQ(ErrorText([&] { loader.SPI(0x02); }), SystemText(EIO));
     EXPECT_TRUE(loader.GetActive());
 }
 

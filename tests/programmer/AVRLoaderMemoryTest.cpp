@@ -1,4 +1,5 @@
 #include "VirtualProgrammerLoader.h"
+#include "tests/support/SystemText.h"
 
 #include "programmer/IntelHex.h"
 
@@ -414,7 +415,7 @@ TEST_F(MemoryTest, WhenLeavingFailsTooItsTextPropagatesAndTheLinkEndsClosed)
     VanishAfterLetter device(programmer, ports, 'L');
     ports.Attach(kPort, device);
     programmer.AddFault({ProgrammerFault::WrongByte, 'e'});
-    EXPECT_EQ(ErrorText([&] { loader.ChipErase(); }), "Присоединенное к системе устройство не работает.");
+    EXPECT_EQ(ErrorText([&] { loader.ChipErase(); }), SystemText(EIO));
     EXPECT_EQ(Letters(), "TPBxeL");
     EXPECT_FALSE(loader.GetProgramming());
     EXPECT_FALSE(loader.GetActive());

@@ -1,4 +1,5 @@
 #include "VirtualProgrammerLoader.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST_F(ProgrammingTest, AVanishedPortWhileLeavingRaisesTheSystemTextAndEndsClose
 {
     loader.SetProgramming(true);
     ports.SetVanished(kPort, true);
-    EXPECT_EQ(ErrorText([&] { loader.SetProgramming(false); }), "Присоединенное к системе устройство не работает.");
+    EXPECT_EQ(ErrorText([&] { loader.SetProgramming(false); }), SystemText(EIO));
     EXPECT_FALSE(loader.GetProgramming());
     EXPECT_FALSE(loader.GetActive());
 }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -457,6 +459,7 @@ TEST_F(ScenarioFile, IsReadWhole)
     EXPECT_EQ(s.operatorScript.progress.answers.size(), 1u);
 }
 
+#ifndef _WIN32  // FIFOs and /dev are POSIX things
 TEST_F(ScenarioFile, ProblemsWithTheFileItselfAreNamed)
 {
     const std::string NotARegularFile = "Указанный путь ведет к устройству или каналу, а не к файлу.";
@@ -486,5 +489,6 @@ TEST_F(ScenarioFile, ProblemsWithTheFileItselfAreNamed)
         }
     }
 }
+#endif
 
 }  // namespace

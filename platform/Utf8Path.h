@@ -1,0 +1,17 @@
+#pragma once
+// The station keeps file names as UTF-8 text. std::filesystem::path built from a plain
+// string reads it in the system's ANSI code page on Windows, which garbles a Cyrillic
+// name; these go through char8_t, which is UTF-8 on every platform.
+#include <filesystem>
+#include <string>
+
+inline std::filesystem::path PathFromUtf8(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+inline std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
