@@ -12,3 +12,6 @@
 // путь ведет к папке, а не к файлу.", ...); the caller names the file in its own words.
 // Never blocks on the file's kind: it returns at once for a FIFO or a device.
 std::string ReadRegularFile(const std::string& path, std::size_t limit);
+
+// The reason given for a file over `limit` bytes: "Размер файла превышает 16 МБ."
+std::string FileTooLargeText(std::size_t limit);

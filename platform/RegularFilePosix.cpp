@@ -23,17 +23,6 @@ namespace {
     Refuse("Указанный путь ведет к устройству или каналу, а не к файлу.");
 }
 
-std::string SizeText(std::size_t bytes)
-{
-    constexpr std::size_t kKilobyte = 1024;
-    constexpr std::size_t kMegabyte = 1024 * kKilobyte;
-    if (bytes >= kMegabyte && bytes % kMegabyte == 0)
-        return std::to_string(bytes / kMegabyte) + " МБ";
-    if (bytes >= kKilobyte && bytes % kKilobyte == 0)
-        return std::to_string(bytes / kKilobyte) + " КБ";
-    return std::to_string(bytes) + " байт";
-}
-
 // Closes the descriptor on every way out.
 class Descriptor {
 public:
@@ -89,7 +78,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit)
         // Counted on what arrives: a file may grow while it is read, and some files
         // report a size of 0.
         if (static_cast<std::size_t>(n) > limit - contents.size())
-            Refuse("Размер файла превышает " + SizeText(limit) + ".");
+            Refuse(FileTooLargeText(limit));
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     return contents;

@@ -22,17 +22,6 @@ const char* const kDeviceText = "Указанный путь ведет к ус�
     Refuse(SystemErrorText(static_cast<int>(::GetLastError())));
 }
 
-std::string SizeText(std::size_t bytes)
-{
-    constexpr std::size_t kKilobyte = 1024;
-    constexpr std::size_t kMegabyte = 1024 * kKilobyte;
-    if (bytes >= kMegabyte && bytes % kMegabyte == 0)
-        return std::to_string(bytes / kMegabyte) + " МБ";
-    if (bytes >= kKilobyte && bytes % kKilobyte == 0)
-        return std::to_string(bytes / kKilobyte) + " КБ";
-    return std::to_string(bytes) + " байт";
-}
-
 // Closes the handle on every way out.
 class Handle {
 public:
@@ -101,7 +90,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit)
             break;
         // Counted on what arrives: a file may grow while it is read.
         if (n > limit - contents.size())
-            Refuse("Размер файла превышает " + SizeText(limit) + ".");
+            Refuse(FileTooLargeText(limit));
         contents.append(buffer, n);
     }
     return contents;
