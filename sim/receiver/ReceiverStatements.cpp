@@ -45,7 +45,9 @@ void ReadRequest(ScenarioLine& line, ReceiverScript::ErrorReply& rule)
         rule.request = code.TakeByte("error");
     }
     if (slash != std::string::npos) {
-        ScenarioLine arrival(line.Number(), word.substr(slash + 1));
+        // The line reader keeps views into its text: the text must outlive it.
+        const std::string arrivalText = word.substr(slash + 1);
+        ScenarioLine arrival(line.Number(), arrivalText);
         rule.occurrence = arrival.TakeNumber(name + "/", 1, kMostTimes, "номер запроса");
     }
 }
