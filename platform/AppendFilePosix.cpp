@@ -37,7 +37,7 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec)
-        Refuse(ec.value());
+        Refuse(SystemErrorFromCode(ec));
 
     // A new file is created exclusively, so only its creator writes the header.
     bool created = true;

@@ -2,6 +2,7 @@
 // Every wait and every reading of the high-resolution counter goes through a Clock,
 // so the station's logic runs on real time or on virtual time alike.
 #include <cstdint>
+#include <ctime>
 
 class Clock {
 public:
@@ -39,3 +40,6 @@ class SystemWallClock final : public WallClock {
 public:
     std::int64_t NowSeconds() override;
 };
+
+// The local calendar date and time (the system's time zone) of a calendar time.
+std::tm LocalCalendar(std::int64_t secondsSince1970);

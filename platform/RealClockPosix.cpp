@@ -39,3 +39,11 @@ std::int64_t SystemWallClock::NowSeconds()
 {
     return static_cast<std::int64_t>(::time(nullptr));
 }
+
+std::tm LocalCalendar(std::int64_t secondsSince1970)
+{
+    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return tm;
+}

@@ -43,3 +43,11 @@ std::int64_t SystemWallClock::NowSeconds()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
+
+std::tm LocalCalendar(std::int64_t secondsSince1970)
+{
+    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+    std::tm tm{};
+    ::localtime_s(&tm, &t);
+    return tm;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The way to the telephone-message receivers: fixed packets of 64 bytes over USB.
 //
 // The receivers present are numbered 0, 1, 2, ... in the order the system lists them;
@@ -65,3 +66,7 @@ public:
 private:
     int reason_;
 };
+
+// The station's receivers on this platform: those the USB layer finds, or, when the
+// layer cannot start, none, with the reason kept for the message test to show.
+std::unique_ptr<UpoTransport> MakeStationUpoTransport();

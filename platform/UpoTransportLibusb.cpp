@@ -344,3 +344,11 @@ std::unique_ptr<UpoTransport> MakeLibusbUpoTransport()
     }
     return MakeLibusbUpoTransport(std::move(ids));
 }
+
+std::unique_ptr<UpoTransport> MakeStationUpoTransport()
+{
+    std::unique_ptr<UpoTransport> transport = MakeLibusbUpoTransport();
+    if (!transport)
+        transport = std::make_unique<NoUpoTransport>(LastSystemError());
+    return transport;
+}

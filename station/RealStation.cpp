@@ -1,8 +1,7 @@
 #include "RealStation.h"
 
 #include "platform/DataFolder.h"
-#include "platform/SystemError.h"
-#include "platform/UpoTransportLibusb.h"
+#include "platform/UpoTransport.h"
 
 std::string RealStationBackupFolder()
 {
@@ -16,8 +15,5 @@ RealStation::RealStation()
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
     files_.recordsFolder = StationDataFolder();
-    receivers_ = MakeLibusbUpoTransport();
-    // Without a USB layer there are no receivers; the message test then says why.
-    if (!receivers_)
-        receivers_ = std::make_unique<NoUpoTransport>(LastSystemError());
+    receivers_ = MakeStationUpoTransport();
 }

@@ -9,9 +9,7 @@
 
 LocalTime LocalTimeOf(std::int64_t secondsSince1970)
 {
-    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
+    const std::tm tm = LocalCalendar(secondsSince1970);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
