@@ -1,36 +1,21 @@
 // The power-line link test and the two power-line adjustments against the virtual
 // station's network controller, power line and unit: logs, labels, what went onto the
 // line, the attenuation, and the stand's outputs left idle on every way out.
+#include "ProcedureFixture.h"
 #include "procedures/PowerLineTransmission.h"
-#include "sim/scenario/Scenario.h"
-#include "sim/station/VirtualStation.h"
-#include "station/ActionTable.h"
-#include "station/Station.h"
-#include "tests/support/ScriptedShell.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using Answer = ScriptedShell::AbortAnswer;
-using Lines = std::vector<std::string>;
 
 const std::string kLinkBanner = "======Проверка связи по сети питания===================";
 
-struct PowerLineFixture : ::testing::Test {
-    std::unique_ptr<VirtualStation> sim;
-    ScriptedShell shell;
-    std::unique_ptr<Station> station;
-
+struct PowerLineFixture : ::testing::Test, StationBench {
     void Build(const std::string& scenario = "")
     {
-        sim = std::make_unique<VirtualStation>(ParseScenario(scenario));
+        scenarioText = scenario;
+        StationBench::Build();
         sim->powerLine.SetRecording(true);
-        station = std::make_unique<Station>(shell, sim->Devices());
-        shell.Attach(*station);
-        station->FormCreate();
-        shell.log.clear();
-        station->EnableAllActions(true);
         sim->stand.SetRecording(true);
         sim->stand.ClearAccesses();
     }
@@ -58,15 +43,6 @@ struct PowerLineFixture : ::testing::Test {
         return words;
     }
 
-    void ExpectLeftIdleAndUsable()
-    {
-        for (const ActionInfo& a : kActionList)
-            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
-        EXPECT_FALSE(shell.abortVisible);
-        EXPECT_FALSE(station->State().FPumpMessages);
-        EXPECT_EQ(sim->stand.Data(), 0x01);
-        EXPECT_EQ(sim->stand.Control(), 0x08);
-    }
 };
 
 TEST_F(PowerLineFixture, HealthyUnitAnswersAllFiftyRequestsThe30LastThroughTheAttenuation)

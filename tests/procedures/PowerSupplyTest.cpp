@@ -1,19 +1,11 @@
 // The power-supply test in both revisions against the virtual station: the unit, its
 // supply switched by the scenario's operator, the load relay and the network controller
 // that tells the station whether the unit's supply is on.
-#include "sim/scenario/Scenario.h"
-#include "sim/station/VirtualStation.h"
-#include "station/ActionTable.h"
-#include "station/Station.h"
-#include "tests/support/ScenarioStation.h"
-#include "tests/support/ScriptedShell.h"
-
-#include <gtest/gtest.h>
+#include "ProcedureFixture.h"
 
 namespace {
 
 using Answer = ScriptedShell::AbortAnswer;
-using Lines = std::vector<std::string>;
 
 const std::string kBanner = "======Проверка источника питания===================";
 const std::string kMeasurePrompt =
@@ -22,22 +14,13 @@ const std::string kMeasurePrompt =
 const std::string kSwitchOff = "Включите внешний блок питания, установите напряжение на нем 3В и выключите питание УОО";
 const std::string kSwitchOn = "\nДождавшись звукового сигнала, включите питание УОО";
 
-struct PowerFixture : ::testing::Test {
-    std::unique_ptr<VirtualStation> sim;
-    ScriptedShell shell;
-    std::unique_ptr<Station> station;
-
+struct PowerFixture : ::testing::Test, StationBench {
     void Build(bool rev5, const std::string& scenario = "")
     {
         shell.settings.RbRev5 = rev5;
         shell.settings.RbRev6 = !rev5;
-        sim = std::make_unique<VirtualStation>(ParseScenario(scenario));
-        sim->unit.SetKeepLog(true);
-        station = std::make_unique<Station>(shell, sim->Devices());
-        shell.Attach(*station);
-        station->FormCreate();
-        shell.log.clear();
-        station->EnableAllActions(true);
+        scenarioText = scenario;
+        StationBench::Build();
         sim->stand.SetRecording(true);
         sim->stand.ClearAccesses();
     }
@@ -58,20 +41,6 @@ struct PowerFixture : ::testing::Test {
         return switched;
     }
 
-    std::vector<std::uint16_t> Words() const
-    {
-        return UnitCommandWords(sim->unit);
-    }
-
-    void ExpectLeftIdleAndUsable()
-    {
-        for (const ActionInfo& a : kActionList)
-            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
-        EXPECT_FALSE(shell.abortVisible);
-        EXPECT_FALSE(station->State().FPumpMessages);
-        EXPECT_EQ(sim->stand.Data(), 0x01);
-        EXPECT_EQ(sim->stand.Control(), 0x08);
-    }
 };
 
 TEST_F(PowerFixture, Revision5FollowsTheOperatorSwitchingTheSupplyOffAndOn)

@@ -65,6 +65,12 @@ struct StationBench {
         EXPECT_EQ(sim->stand.Data(), 0x01);
         EXPECT_EQ(sim->stand.Control(), 0x08);
     }
+
+    void ExpectLeftIdleAndUsable()
+    {
+        ExpectLeftUsable();
+        ExpectStandIdle();
+    }
 };
 
 struct ProcedureFixture : ::testing::Test, StationBench {};
