@@ -64,7 +64,7 @@ int SystemErrorFromErrno(int errnoValue)
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EBUSY: return ERROR_SHARING_VIOLATION;
     case EDEADLK: return ERROR_LOCK_VIOLATION;
-    case ENODEV:
+    case ENODEV: return ERROR_DEVICE_NOT_CONNECTED;
     case ENXIO: return ERROR_DEV_NOT_EXIST;
     case EIO: return ERROR_IO_DEVICE;
     case EINVAL: return ERROR_INVALID_PARAMETER;

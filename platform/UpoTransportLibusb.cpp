@@ -1,5 +1,7 @@
 #include "UpoTransportLibusb.h"
 
+#include "SerialPortNames.h"
+
 #include <libusb.h>
 
 #include <cerrno>
@@ -331,6 +333,15 @@ std::unique_ptr<UpoTransport> MakeLibusbUpoTransport(std::vector<UsbId> ids)
         return nullptr;
     }
     return std::make_unique<LibusbUpoTransport>(context, std::move(ids));
+}
+
+std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home)
+{
+    std::string folder = SerialPortsFolder(xdgConfigHome, home);
+    if (folder.empty())
+        return {};
+    folder.erase(folder.rfind('/'));  // the program's folder, beside its ports
+    return folder + "/receiver-ids";
 }
 
 std::unique_ptr<UpoTransport> MakeLibusbUpoTransport()

@@ -2,7 +2,7 @@
 // The receivers on USB, through libusb-1.0 (Linux).
 //
 // A device is a receiver when its vendor:product id is on the owner's list
-// (ReceiverIdsFile, platform/UpoUsbDescriptors.h), or when it announces a Microsoft OS
+// (ReceiverIdsFile below), or when it announces a Microsoft OS
 // 2.0 descriptor set in its BOS descriptor and that set declares the receiver's
 // device-interface GUID. Only devices of USB 2.1 or later are asked for their BOS, with
 // the standard request; the vendor request for the set goes only to a device whose BOS
@@ -25,6 +25,10 @@ inline constexpr unsigned kUpoUsbWriteWaitMs = 1000;
 std::unique_ptr<UpoTransport> MakeLibusbUpoTransport(std::vector<UsbId> ids);
 // The same with the list read from the owner's file (no file: an empty list).
 std::unique_ptr<UpoTransport> MakeLibusbUpoTransport();
+
+// Where the owner's list lives: $XDG_CONFIG_HOME/Kelvorn/TestPN420/receiver-ids, or
+// $HOME/.config/... ; empty when neither is usable.
+std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home);
 
 // The errno value the station records for a libusb error code.
 int ErrnoOfLibusbError(int libusbError);

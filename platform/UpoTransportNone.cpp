@@ -4,26 +4,26 @@
 
 bool NoUpoTransport::Locate(std::size_t, UpoDevicePath&)
 {
-    SetLastSystemError(reason_ != 0 ? reason_ : ENODEV);
+    SetLastSystemError(reason_ != 0 ? reason_ : SystemErrorFromErrno(ENODEV));
     return false;
 }
 
 std::intptr_t NoUpoTransport::Open(const UpoDevicePath&)
 {
-    SetLastSystemError(ENODEV);
+    SetLastSystemError(SystemErrorFromErrno(ENODEV));
     return kNoHandle;
 }
 
 bool NoUpoTransport::Read(std::intptr_t, std::span<std::uint8_t, kUpoPacketSize>, std::size_t& count)
 {
     count = 0;
-    SetLastSystemError(EBADF);
+    SetLastSystemError(SystemErrorFromErrno(EBADF));
     return false;
 }
 
 bool NoUpoTransport::Write(std::intptr_t, std::span<const std::uint8_t, kUpoPacketSize>, std::size_t& count)
 {
     count = 0;
-    SetLastSystemError(EBADF);
+    SetLastSystemError(SystemErrorFromErrno(EBADF));
     return false;
 }

@@ -1,6 +1,5 @@
 #include "UpoUsbDescriptors.h"
 
-#include "platform/SerialPortNames.h"
 
 #include <algorithm>
 #include <array>
@@ -142,15 +141,6 @@ std::vector<UsbId> ParseReceiverIds(std::string_view text, std::vector<int>* bad
             break;
     }
     return ids;
-}
-
-std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home)
-{
-    std::string folder = SerialPortsFolder(xdgConfigHome, home);
-    if (folder.empty())
-        return {};
-    folder.erase(folder.rfind('/'));  // the program's folder, beside its ports
-    return folder + "/receiver-ids";
 }
 
 std::optional<MsOs20SetInfo> FindMsOs20Set(std::span<const std::uint8_t> bos)

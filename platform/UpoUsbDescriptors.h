@@ -41,10 +41,6 @@ struct UsbId {
 // (from 1) put into badLines, when given.
 std::vector<UsbId> ParseReceiverIds(std::string_view text, std::vector<int>* badLines = nullptr);
 
-// Where the owner's list lives: $XDG_CONFIG_HOME/Kelvorn/TestPN420/receiver-ids, or
-// $HOME/.config/... ; empty when neither is usable.
-std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home);
-
 struct MsOs20SetInfo {
     std::uint8_t vendorCode = 0;
     std::uint16_t totalLength = 0;

@@ -102,7 +102,7 @@ std::intptr_t UpoLink::UpoFindDevice(std::size_t index, std::uint32_t& serialNum
         shell_.LogLine("Холостое чтение вернуло данные");
         if (++drained == kUpoDrainLimit) {
             shell_.LogLine(kUpoNeverQuiet);
-            SetLastSystemError(EIO);
+            SetLastSystemError(SystemErrorFromErrno(EIO));
             return kInvalidHandle;
         }
     }

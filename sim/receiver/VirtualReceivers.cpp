@@ -25,7 +25,7 @@ VirtualReceivers::VirtualReceivers(Clock& clock, const ReceiverScript& script)
 bool VirtualReceivers::Locate(std::size_t index, UpoDevicePath& path)
 {
     if (index >= receivers_.size()) {
-        SetLastSystemError(ENODEV);
+        SetLastSystemError(SystemErrorFromErrno(ENODEV));
         return false;
     }
     std::snprintf(path.text.data(), path.text.size(), "sim:%zu", index);
@@ -39,7 +39,7 @@ std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
     const std::size_t length = strnlen(text, path.text.size());
     if (length < 5 || std::strncmp(text, "sim:", 4) != 0 ||
         std::from_chars(text + 4, text + length, index).ec != std::errc() || index >= receivers_.size()) {
-        SetLastSystemError(ENOENT);
+        SetLastSystemError(SystemErrorFromErrno(ENOENT));
         return kNoHandle;
     }
     VirtualReceiver& receiver = *receivers_[index];
@@ -54,7 +54,7 @@ std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
 VirtualReceiver* VirtualReceivers::ByHandle(std::intptr_t handle)
 {
     if (handle < 1 || static_cast<std::size_t>(handle) > receivers_.size()) {
-        SetLastSystemError(EBADF);
+        SetLastSystemError(SystemErrorFromErrno(EBADF));
         return nullptr;
     }
     return receivers_[static_cast<std::size_t>(handle) - 1].get();

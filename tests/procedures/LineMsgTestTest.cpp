@@ -1,11 +1,12 @@
 // The message-transmission test against the simulated unit and receiver: the passes,
 // the prompts, the register setup, and every way the test ends.
-#include "platform/UpoTransportLibusb.h"
+#include "platform/UpoTransport.h"
 #include "procedures/LineMsgTest.h"
 #include "sim/station/VirtualStation.h"
 #include "station/ActionTable.h"
 #include "station/Station.h"
 #include "tests/support/ScriptedShell.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST_F(LineMsgFixture, EveryFailurePathCountsOnceClosesTheReceiverAndLeavesTheSt
     const EndCase cases[] = {
         {"receiver missing: the unit is never touched",
          [](LineMsgFixture& f) { f.scenario.receiver.absent = true; }, {},
-         {"Устройство не подключено.", "Не удалось открыть УПО"}, "Не удалось открыть УПО", "Не удалось открыть УПО"},
+         {SystemText(ENODEV), "Не удалось открыть УПО"}, "Не удалось открыть УПО", "Не удалось открыть УПО"},
         {"another serial number", [](LineMsgFixture& f) { f.scenario.receiver.serialNumbers = {17}; }, {},
          {"Смотрю устройство 1", "Не удалось открыть УПО"}, "Не удалось открыть УПО", "Не удалось открыть УПО"},
         {"faulty message in pass 0: pass 1 not run",
@@ -253,16 +254,20 @@ TEST_F(LineMsgFixture, AttenuatedSeriesLogsEachFaultyMessage)
     EXPECT_EQ(Label(), "Ошибка");
 }
 
-TEST_F(LineMsgFixture, OnTheRealUsbBackendWithoutAReceiverTheTestFailsAtOnce)
+TEST_F(LineMsgFixture, OnThePlatformsReceiverTransportWithoutAReceiverTheTestFailsAtOnce)
 {
-    auto usb = MakeLibusbUpoTransport({});
-    if (!usb)
-        GTEST_SKIP() << "no USB layer on this machine";
+    // The transport the real station uses on this platform (libusb on Linux, SetupAPI on
+    // Windows); its own text for the end of the list is what the operator reads.
+    auto usb = MakeStationUpoTransport();
+    UpoDevicePath path;
+    if (usb->Locate(0, path))
+        GTEST_SKIP() << "a receiver is attached to this machine";
+    const std::string noMore = usb->LastErrorText();
     receivers = usb.get();
     Build();
     Run();
-    EXPECT_EQ(shell.log, (Lines{kBanner, "Серийный номер УПО  4711", "Смотрю устройство 0", "Устройство не подключено.",
-                                "Не удалось открыть УПО"}));
+    EXPECT_EQ(shell.log,
+              (Lines{kBanner, "Серийный номер УПО  4711", "Смотрю устройство 0", noMore, "Не удалось открыть УПО"}));
     ASSERT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(shell.messages[0].text, "Не удалось открыть УПО");
     EXPECT_EQ(Label(), "Ошибка");

@@ -142,7 +142,7 @@ TEST_F(RecordsFixture, JournalKeepsOneRecordPerEndWithItsFields)
     const std::string load = journal[1];
     EXPECT_TRUE(load.starts_with("2026-12-15,09:30:00,ActProbe20,Загрузка Probe20,выполнено,,")) << load;
     EXPECT_NE(load.find("," + firmware + "," + Sha256Hex(contents.str()) + "," +
-                        (folder / "eeprom").string() + "/eeprom-"),
+                        (folder / "eeprom" / "eeprom-").string()),
               std::string::npos)
         << load;
 

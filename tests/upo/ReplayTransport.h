@@ -30,7 +30,7 @@ public:
     {
         if (index == 0)
             return true;
-        SetLastSystemError(ENODEV);
+        SetLastSystemError(SystemErrorFromErrno(ENODEV));
         return false;
     }
     std::intptr_t Open(const UpoDevicePath&) override { return 1; }
@@ -39,7 +39,7 @@ public:
         ++reads_made;
         count = 0;
         if (failReads) {
-            SetLastSystemError(EIO);
+            SetLastSystemError(SystemErrorFromErrno(EIO));
             return false;
         }
         if (reads.empty())

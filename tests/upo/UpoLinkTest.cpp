@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedShell.h"
 #include "tests/upo/ReplayTransport.h"
 #include "upo/UpoLink.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,13 @@ TEST_F(ReceiverFixture, OpenFindsTheConfiguredReceiverOrFailsAtTheFirstBadIndex)
 {
     const OpenCase cases[] = {
         {"no receiver", [](ReceiverScript& s) { s.absent = true; }, "12",
-         {"Серийный номер УПО  12", "Смотрю устройство 0", "Устройство не подключено.", "Не удалось открыть УПО"},
+         {"Серийный номер УПО  12", "Смотрю устройство 0", SystemText(ENODEV), "Не удалось открыть УПО"},
          "Не удалось открыть УПО"},
         {"12 at index 1", [](ReceiverScript& s) { s.serialNumbers = {11, 12}; }, "12",
          {"Серийный номер УПО  12", "Смотрю устройство 0", "Смотрю устройство 1", "Открыл УПО (1)"}, ""},
         {"no match among those present", [](ReceiverScript& s) { s.serialNumbers = {11, 13}; }, "12",
          {"Серийный номер УПО  12", "Смотрю устройство 0", "Смотрю устройство 1", "Смотрю устройство 2",
-          "Устройство не подключено.", "Не удалось открыть УПО"},
+          SystemText(ENODEV), "Не удалось открыть УПО"},
          "Не удалось открыть УПО"},
         {"two stale packets", [](ReceiverScript& s) { s.stalePackets = 2; }, "12",
          {"Серийный номер УПО  12", "Смотрю устройство 0", "Холостое чтение вернуло данные",
@@ -71,11 +72,11 @@ TEST_F(ReceiverFixture, OpenFindsTheConfiguredReceiverOrFailsAtTheFirstBadIndex)
              s.probeReply = 0x04;
          },
          "12",
-         {"Серийный номер УПО  12", "Смотрю устройство 0", "Неправильный ответ", "Операция успешно завершена.",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Неправильный ответ", SystemText(0),
           "Не удалось открыть УПО"},
          "Не удалось открыть УПО"},
         {"silent receiver", [](ReceiverScript& s) { s.silent = true; }, "12",
-         {"Серийный номер УПО  12", "Смотрю устройство 0", "Ответ не получен", "Операция успешно завершена.",
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Ответ не получен", SystemText(0),
           "Не удалось открыть УПО"},
          "Не удалось открыть УПО"},
         {"number with blanks and zeros", [](ReceiverScript& s) { s.serialNumbers = {42}; }, " 0042 ",
@@ -127,7 +128,7 @@ TEST_F(ReceiverFixture, AReceiverThatNeverStopsSendingAtOpenIsGivenUp)
     ASSERT_GE(shell.log.size(), 3u);
     EXPECT_EQ(std::count(shell.log.begin(), shell.log.end(), "Холостое чтение вернуло данные"), kUpoDrainLimit);
     EXPECT_EQ(shell.log.end()[-3], kUpoNeverQuiet);
-    EXPECT_EQ(shell.log.end()[-2], "Присоединенное к системе устройство не работает.");
+    EXPECT_EQ(shell.log.end()[-2], SystemText(EIO));
     EXPECT_EQ(receivers->OpenHandles(), 0);
 }
 
@@ -225,9 +226,9 @@ TEST_F(ReplayFixture, TransportFailuresAndUnwrittenRequests)
         link.UpoStop();
         ADD_FAILURE();
     } catch (const StationError& e) {
-        EXPECT_STREQ(e.what(), "Ошибка чтения: Присоединенное к системе устройство не работает.");
+        EXPECT_EQ(e.what(), "Ошибка чтения: " + SystemText(EIO));
     }
-    EXPECT_EQ(shell.log, (Lines{"Ошибка чтения: Присоединенное к системе устройство не работает."}));
+    EXPECT_EQ(shell.log, (Lines{"Ошибка чтения: " + SystemText(EIO)}));
 }
 
 }  // namespace
