@@ -56,8 +56,6 @@ EndSignals::~EndSignals()
 void EndSignals::ReadPipe()
 {
     char byte = 0;
-    while (::read(endPipe[0], &byte, 1) == 1) {
-        received_ = static_cast<unsigned char>(byte);
-        emit EndRequested(received_);
-    }
+    while (::read(endPipe[0], &byte, 1) == 1)
+        Deliver(static_cast<unsigned char>(byte));
 }

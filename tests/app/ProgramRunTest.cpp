@@ -1,5 +1,8 @@
 // The program itself, started as an operator's script would start it.
+#include "platform/DataFolder.h"
+#ifndef _WIN32
 #include "sim/link/SimulatorProcess.h"
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +16,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -33,6 +41,63 @@ QStringList Lines(const QByteArray& bytes)
 
 QString LogPath(const QTemporaryDir& home) { return home.filePath(QStringLiteral("station.log")); }
 
+// Where the program keeps what outlives a run. On Linux: the INI file and the data
+// folder under the home the program is given (XDG_CONFIG_HOME, XDG_DATA_HOME). On
+// Windows: the user's registry key and the user's local application data. The Windows
+// test programs run in a wine prefix of their own (scripts/windows), where both belong
+// to the test run alone; on a Windows PC the program runs are skipped, so a real
+// station's settings are never touched.
+#ifdef _WIN32
+bool StoreBelongsToTheTests()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::unique_ptr<QSettings> Store(const QTemporaryDir&)
+{
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kelvorn\\TestPN420"),
+                                       QSettings::NativeFormat);
+}
+
+QString DataFolder(const QTemporaryDir&) { return QString::fromStdString(StationDataFolder()); }
+#else
+bool StoreBelongsToTheTests() { return true; }
+
+std::unique_ptr<QSettings> Store(const QTemporaryDir& home)
+{
+    return std::make_unique<QSettings>(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
+}
+
+QString DataFolder(const QTemporaryDir& home) { return home.filePath(QStringLiteral("data/Kelvorn/TestPN420")); }
+#endif
+
+bool StoreSaved(const QTemporaryDir& home)
+{
+    return Store(home)->childGroups().contains(QStringLiteral("TFmMain"));
+}
+
+// A home for one program run or a few: a fresh temporary folder, and, where the store
+// lives outside it, an empty store and data folder.
+class Home : public QTemporaryDir {
+public:
+    Home()
+    {
+#ifdef _WIN32
+        if (StoreBelongsToTheTests()) {
+            Store(*this)->clear();
+            QDir(DataFolder(*this)).removeRecursively();
+        }
+#endif
+    }
+};
+
+#define SKIP_UNLESS_THE_STORE_IS_OURS()                                                      \
+    do {                                                                                     \
+        if (!StoreBelongsToTheTests())                                                       \
+            GTEST_SKIP() << "the program would write into this user's own settings";       \
+    } while (false)
+
 // The program's surroundings: its settings, data and temporary files all in `home`.
 void Prepare(QProcess& program, const QTemporaryDir& home)
 {
@@ -41,6 +106,8 @@ void Prepare(QProcess& program, const QTemporaryDir& home)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     QDir(home.path()).mkpath(QStringLiteral("tmp"));
     env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TEMP"), QDir::toNativeSeparators(home.filePath(QStringLiteral("tmp"))));
+    env.insert(QStringLiteral("TMP"), QDir::toNativeSeparators(home.filePath(QStringLiteral("tmp"))));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
 }
@@ -97,7 +164,8 @@ std::vector<std::string> Std(const QStringList& list)
 
 TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station")});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     ASSERT_EQ(run.log.size(), 9);
@@ -105,15 +173,16 @@ TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
     EXPECT_EQ(run.log[7].toStdString(), "УОО должно быть включено");
     EXPECT_EQ(run.log[8].toStdString(), std::string(43, '='));
 
-    QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
-    store.beginGroup(QStringLiteral("TFmMain"));
-    EXPECT_EQ(store.childKeys().size(), 18);  // fifteen values and the window's place
-    EXPECT_EQ(store.value(QStringLiteral("EdLPT_Text")).toString().toStdString(), "378");
-    EXPECT_EQ(store.value(QStringLiteral("CBProtect_Checked")).toString().toStdString(), "True");
+    const auto store = Store(home);
+    store->beginGroup(QStringLiteral("TFmMain"));
+    EXPECT_EQ(store->childKeys().size(), 18);  // fifteen values and the window's place
+    EXPECT_EQ(store->value(QStringLiteral("EdLPT_Text")).toString().toStdString(), "378");
+    EXPECT_EQ(store->value(QStringLiteral("CBProtect_Checked")).toString().toStdString(), "True");
 }
 
 TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* scenario;  // nullptr: none
@@ -138,7 +207,7 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         QStringList arguments{QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                               QStringLiteral("ActTGeneric")};
         if (c.scenario) {
@@ -159,6 +228,7 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
 
 TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const std::string banner = "======Проверка передачи сообщений===================";
     const std::vector<std::string> series = {
         "Посылаю команду 3110", "Выполняется команда 31...", "Начинаю прием серии сообщений...",
@@ -198,10 +268,9 @@ TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         {
-            QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
-            store.setValue(QStringLiteral("TFmMain/EdRQNum_Text"), QStringLiteral("4711"));
+            Store(home)->setValue(QStringLiteral("TFmMain/EdRQNum_Text"), QStringLiteral("4711"));
         }
         QStringList arguments{QStringLiteral("--virtual-station"), QStringLiteral("--run"), QStringLiteral("ActLineMsg")};
         if (c.scenario) {
@@ -221,7 +290,8 @@ TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
 
 TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                                 QStringLiteral("ActProbe20"), QStringLiteral("--run"),
                                                 QStringLiteral("ActPN420")});
@@ -236,7 +306,7 @@ TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
                                                         "===Загружаю рабочую программу============"}));
     for (const QString& line : run.log)
         EXPECT_FALSE(line.startsWith(QLatin1Char('['))) << line.toStdString();
-    const QDir backups(home.filePath(QStringLiteral("data/Kelvorn/TestPN420/virtual-station/eeprom")));
+    const QDir backups(DataFolder(home) + QStringLiteral("/virtual-station/eeprom"));
     EXPECT_EQ(backups.entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files).size(), 1);
 }
 
@@ -252,7 +322,8 @@ void WriteFile(const QString& path, const char* text)
 // adjustment ended by the unit.
 TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     QStringList arguments{QStringLiteral("--virtual-station")};
     for (const char* action : {"ActTKeyboard", "ActTIndication", "ActTSound", "ActTTrinket", "ActTSensor", "ActTRelay",
                                "ActTLine", "ActLineAdjust"})
@@ -283,6 +354,7 @@ TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
 
 TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* action;
@@ -296,7 +368,7 @@ TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         const QString path = home.filePath(QStringLiteral("unit.scn"));
         WriteFile(path, c.scenario);
         const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), path,
@@ -307,11 +379,35 @@ TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
     }
 }
 
+#ifdef _WIN32
+// "programmer real" on Windows: the station talks to the programmer on the system's COM5,
+// which scripts/windows links to an avrprog-sim on the build machine, through the Win32
+// serial layer. That simulator's own unit passes the General test.
+TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
+{
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    if (!std::getenv("TESTPN_WINE_PORTS"))
+        GTEST_SKIP() << "no simulated programmer on a COM port (scripts/windows starts them)";
+    Home home;
+    const QString stationScenario = home.filePath(QStringLiteral("station.scn"));
+    WriteFile(stationScenario, "programmer real\n");
+    Store(home)->setValue(QStringLiteral("TFmMain/CmBCOM_ItemIndex"), QStringLiteral("4"));  // COM5
+
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"),
+                                                stationScenario, QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_GE(run.log.size(), 14) << run.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Std(run.log.mid(9)),
+              (std::vector<std::string>{"======Общий тест===================", "Посылаю команду 3D00",
+                                        "Выполняется команда 3D...", "Операция завершена успешно", "STGeneric=Верно"}));
+}
+#else
 // "programmer real": the station talks to the programmer on COM1 of the ports folder,
 // here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
 TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const QString unitScenario = home.filePath(QStringLiteral("unit.scn"));
     WriteFile(unitScenario, "unit 3D00 result 0xFB time 0\n");
     const QString stationScenario = home.filePath(QStringLiteral("station.scn"));
@@ -330,11 +426,13 @@ TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
               (std::vector<std::string>{"======Общий тест===================", "Посылаю команду 3D00",
                                         "Выполняется команда 3D...", "Ошибка клавиатуры", "STGeneric=Ошибка"}));
 }
+#endif
 
 // The power line and the power supply, unattended: the link test and the power-supply
 // test one after the other, as the settings choose the unit's revision.
 TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* settings;  // the stored settings, or nullptr for none
@@ -368,11 +466,13 @@ TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         if (c.settings) {
-            ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Kelvorn"))));
-            WriteFile(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")),
-                      (std::string("[TFmMain]\n") + c.settings).c_str());
+            const auto store = Store(home);
+            for (const QString& line : QString::fromUtf8(c.settings).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const qsizetype equals = line.indexOf(QLatin1Char('='));
+                store->setValue(QStringLiteral("TFmMain/") + line.left(equals), line.mid(equals + 1));
+            }
         }
         QStringList arguments {QStringLiteral("--virtual-station")};
         for (const QString& action : c.actions)
@@ -396,7 +496,8 @@ TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
 
 TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const QString path = home.filePath(QStringLiteral("bad.scn"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -414,7 +515,8 @@ TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
 
 TEST(ProgramRun, UnknownActionIsRefused)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                       QStringLiteral("ActNothing")});
     EXPECT_EQ(run.exitCode, 2);
@@ -423,6 +525,7 @@ TEST(ProgramRun, UnknownActionIsRefused)
 
 TEST(ProgramRun, UnattendedRunAlwaysEnds)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const QString generic = QStringLiteral("ActTGeneric");
     const struct {
         const char* what;
@@ -442,7 +545,7 @@ TEST(ProgramRun, UnattendedRunAlwaysEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         QStringList arguments = QStringList{QStringLiteral("--virtual-station")} + c.arguments;
         if (c.how == Unattended::AsGiven)
             arguments << QStringLiteral("--log-file") << LogPath(home);
@@ -450,15 +553,16 @@ TEST(ProgramRun, UnattendedRunAlwaysEnds)
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         ASSERT_GE(run.log.size(), 9);
         EXPECT_EQ(Std(run.log.mid(9)), c.after);
-        EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")))) << "settings saved";
+        EXPECT_TRUE(StoreSaved(home)) << "settings saved";
     }
 }
 
 TEST(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     // The test-firmware load after the test clears every label; the test's verdict
     // stands all the same, and the load, which has no label, adds no line.
-    QTemporaryDir home;
+    Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                                 QStringLiteral("ActTGeneric"), QStringLiteral("--run"),
                                                 QStringLiteral("ActProbe20")});
@@ -474,7 +578,8 @@ TEST(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
 
 TEST(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                                 QStringLiteral("ActTGeneric")},
                                          Unattended::AsGiven);
@@ -486,7 +591,8 @@ TEST(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
 
 TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 {
-    QTemporaryDir home;
+    SKIP_UNLESS_THE_STORE_IS_OURS();
+    Home home;
     const QString scenario = WriteFile(home, "fine.scn", "unit 3D00 result 0\n");
     const QString log = LogPath(home);
     const QString virtualStation = QStringLiteral("--virtual-station");
@@ -521,15 +627,18 @@ TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
     }
 }
 
+#ifndef _WIN32
+// (On Windows the end requests come as console events; a windowed program has no console.)
 TEST(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
 {
+    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         int signalNumber;
     } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP (terminal closed)", SIGHUP}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir home;
+        Home home;
         QProcess program;
         Prepare(program, home);
         program.start(QStringLiteral(TESTPN420_BINARY),
@@ -551,9 +660,9 @@ TEST(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder
         const ProgramResult run = Finish(program, home);
         EXPECT_EQ(run.exitCode, 0) << "ended on its own: " << run.errors.toStdString();
         EXPECT_TRUE(tmp.entryList(demo, QDir::Dirs).isEmpty());
-        QSettings store(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
-        EXPECT_EQ(store.value(QStringLiteral("TFmMain/EdLPT_Text")).toString().toStdString(), "378");
+        EXPECT_EQ(Store(home)->value(QStringLiteral("TFmMain/EdLPT_Text")).toString().toStdString(), "378");
     }
 }
+#endif
 
 }  // namespace
