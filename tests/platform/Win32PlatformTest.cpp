@@ -6,11 +6,13 @@
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
+#include "platform/UpoTransport.h"
 #include "platform/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <windows.h>
@@ -137,6 +139,22 @@ TEST(Win32PortDriver, WithoutDLPortIOTheDriverIsNotActiveAndPortsReadAsAbsent)
     EXPECT_EQ(hard->GetPortByte(0x379), 0xFF);
     hard->SetPortByte(0x378, 0x01);  // swallowed
     hard->CloseDriver();
+}
+
+TEST(Win32Receivers, WithoutAReceiverTheListEndsAtTheFirstIndexWithTheSystemsReason)
+{
+    auto receivers = MakeStationUpoTransport();
+    UpoDevicePath path;
+    if (receivers->Locate(0, path))
+        GTEST_SKIP() << "a receiver is attached to this machine";
+    EXPECT_EQ(LastSystemError(), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(receivers->LastErrorText(), SystemErrorText(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(path.text[0], '\0');
+    // A path that names nothing opens nothing, and says why.
+    std::snprintf(path.text.data(), path.text.size(), "\\\\?\\usb#vid_0000&pid_0000#none#{%s}",
+                  "d6aafaf2-8755-4ea9-98c1-3a2ded5c44fa");
+    EXPECT_EQ(receivers->Open(path), UpoTransport::kNoHandle);
+    EXPECT_NE(LastSystemError(), 0);
 }
 
 }  // namespace
