@@ -11,6 +11,7 @@
 #include "app/SettingsStore.h"
 #include "station/Station.h"
 #include "platform/SerialPort.h"
+#include "platform/StandardStreams.h"
 #include "platform/SystemError.h"
 #include "station/RealStation.h"
 #include "sim/station/VirtualStation.h"
@@ -30,7 +31,7 @@ constexpr int kExitFailed = 1;
 
 int UsageError(const QString& message)
 {
-    std::fprintf(stderr, "testpn420: %s\n", qPrintable(message));
+    std::fputs(QStringLiteral("testpn420: %1\n").arg(message).toUtf8().constData(), stderr);
     return kExitUsage;
 }
 
@@ -162,6 +163,7 @@ int Run(QApplication& app)
 
 int main(int argc, char* argv[])
 {
+    UseByteExactStandardStreams();
     QApplication app(argc, argv);
     SetUpApplication(app);
     try {

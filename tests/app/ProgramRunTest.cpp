@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -380,18 +382,19 @@ TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
 }
 
 #ifdef _WIN32
-// "programmer real" on Windows: the station talks to the programmer on the system's COM5,
-// which scripts/windows links to an avrprog-sim on the build machine, through the Win32
-// serial layer. That simulator's own unit passes the General test.
+// "programmer real" on Windows: the station talks to the programmer on the system's COM8,
+// which scripts/windows links to an avrprog-sim with a healthy unit on the build machine,
+// through the Win32 serial layer.
 TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 {
     SKIP_UNLESS_THE_STORE_IS_OURS();
-    if (!std::getenv("TESTPN_WINE_PORTS"))
-        GTEST_SKIP() << "no simulated programmer on a COM port (scripts/windows starts them)";
+    const char* ports = std::getenv("TESTPN_WINE_PORTS");
+    if (!ports || std::string_view(ports).find("COM8") == std::string_view::npos)
+        GTEST_SKIP() << "no simulated programmer on COM8 (scripts/windows starts it)";
     Home home;
     const QString stationScenario = home.filePath(QStringLiteral("station.scn"));
     WriteFile(stationScenario, "programmer real\n");
-    Store(home)->setValue(QStringLiteral("TFmMain/CmBCOM_ItemIndex"), QStringLiteral("4"));  // COM5
+    Store(home)->setValue(QStringLiteral("TFmMain/CmBCOM_ItemIndex"), QStringLiteral("7"));  // COM8
 
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"),
                                                 stationScenario, QStringLiteral("--run"), QStringLiteral("ActTGeneric")});

@@ -148,7 +148,11 @@ void ExpectControlsApart(QWidget* container, const QRect& area)
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget* a = controls[i];
         SCOPED_TRACE(a->objectName().toStdString());
-        EXPECT_TRUE(area.contains(a->geometry())) << "outside " << container->objectName().toStdString();
+        const QRect g = a->geometry();
+        EXPECT_TRUE(area.contains(g)) << "outside " << container->objectName().toStdString() << ": " << g.x() << ","
+                                      << g.y() << " " << g.width() << "x" << g.height() << " in " << area.width()
+                                      << "x" << area.height() << " (font " << QFontInfo(a->font()).family().toStdString()
+                                      << ")";
         if (a->minimumSizeHint().isValid()) {
             EXPECT_GE(a->height(), a->minimumSizeHint().height()) << "cut at the bottom";
         }

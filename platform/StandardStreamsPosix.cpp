@@ -1,0 +1,4 @@
+#include "StandardStreams.h"
+
+// POSIX streams pass bytes as they are.
+void UseByteExactStandardStreams() {}
