@@ -15,3 +15,10 @@ inline std::string Utf8FromPath(const std::filesystem::path& path)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+
+// A name inside a folder, with the platform's own separators throughout ("C:\\data\\eeprom"
+// on Windows), as the operator reads paths there.
+inline std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    return Utf8FromPath((PathFromUtf8(folder) / PathFromUtf8(name)).make_preferred());
+}

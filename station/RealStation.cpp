@@ -2,10 +2,11 @@
 
 #include "platform/DataFolder.h"
 #include "platform/UpoTransport.h"
+#include "platform/Utf8Path.h"
 
 std::string RealStationBackupFolder()
 {
-    return StationDataFolder() + "/eeprom";
+    return JoinPath(StationDataFolder(), "eeprom");
 }
 
 RealStation::RealStation()

@@ -2,6 +2,7 @@
 
 #include "platform/AppendFile.h"
 #include "platform/StationError.h"
+#include "platform/Utf8Path.h"
 
 #include <cstdio>
 #include <ctime>
@@ -60,7 +61,7 @@ void DayLog::Append(const std::string& line)
         return;
     const LocalTime now = LocalTimeOf(wall_.NowSeconds());
     try {
-        AppendToFile(folder_ + "/log/" + DateText(now) + ".log", TimeText(now) + " " + line + "\n");
+        AppendToFile(JoinPath(folder_, "log/" + DateText(now) + ".log"), TimeText(now) + " " + line + "\n");
     } catch (const StationError& e) {
         if (failureReported_)
             return;
@@ -96,7 +97,7 @@ void VerdictJournal::Record(const VerdictRecord& record)
     if (folder_.empty())
         return;
     const LocalTime t = LocalTimeOf(record.startedSeconds);
-    const std::string path = folder_ + "/journal/" + MonthText(t) + ".csv";
+    const std::string path = JoinPath(folder_, "journal/" + MonthText(t) + ".csv");
     try {
         AppendToFile(path, CsvLine(record), kHeader);
     } catch (const StationError& e) {

@@ -40,8 +40,8 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     for (int n = 1; n <= 8; ++n)
         ports.Attach("COM" + std::to_string(n), programmer);
     // The virtual station's records stay apart from the real station's.
-    files.eepromBackupFolder = StationDataFolder() + "/virtual-station/eeprom";
-    files.recordsFolder = StationDataFolder() + "/virtual-station";
+    files.eepromBackupFolder = JoinPath(StationDataFolder(), "virtual-station/eeprom");
+    files.recordsFolder = JoinPath(StationDataFolder(), "virtual-station");
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }
@@ -89,8 +89,8 @@ void VirtualStation::WriteDemoFirmware()
     if (demoFolder_.empty())
         return;  // the loads then ask for files, as on the real station
     try {
-        files.fallbackProbe20 = demoFolder_ + "/Probe20-demo.hex";
-        files.fallbackPN420 = demoFolder_ + "/PN420-demo.hex";
+        files.fallbackProbe20 = JoinPath(demoFolder_, "Probe20-demo.hex");
+        files.fallbackPN420 = JoinPath(demoFolder_, "PN420-demo.hex");
         WriteDemoFirmwareFile(DemoFirmware::Probe20, files.fallbackProbe20);
         WriteDemoFirmwareFile(DemoFirmware::PN420, files.fallbackPN420);
     } catch (const std::exception&) {

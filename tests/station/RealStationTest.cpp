@@ -1,10 +1,17 @@
 // The real station's composition: what the program entry builds without --virtual-station.
 #include "platform/DataFolder.h"
 #include "station/RealStation.h"
+#include "platform/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+#ifdef _WIN32
+constexpr char kForeignSeparator = '/';
+#else
+constexpr char kForeignSeparator = '\\';
+#endif
 
 TEST(RealStation, KeepsEveryEepromImageInItsDataFolder)
 {
@@ -12,7 +19,9 @@ TEST(RealStation, KeepsEveryEepromImageInItsDataFolder)
     const StationDevices devices = real.Devices();
     // Without a backup folder the test-firmware load would keep no copy of the unit's
     // settings on the station's own disk.
-    EXPECT_EQ(devices.files.eepromBackupFolder, StationDataFolder() + "/eeprom");
+    EXPECT_EQ(PathFromUtf8(devices.files.eepromBackupFolder), PathFromUtf8(StationDataFolder()) / "eeprom");
+    EXPECT_EQ(devices.files.eepromBackupFolder.find(kForeignSeparator), std::string::npos)
+        << "the platform's own separators: " << devices.files.eepromBackupFolder;
     // The real station brings no firmware of its own: the operator chooses the files.
     EXPECT_TRUE(devices.files.fallbackProbe20.empty());
     EXPECT_TRUE(devices.files.fallbackPN420.empty());
