@@ -94,11 +94,15 @@ public:
     }
 };
 
-#define SKIP_UNLESS_THE_STORE_IS_OURS()                                                      \
-    do {                                                                                     \
-        if (!StoreBelongsToTheTests())                                                       \
-            GTEST_SKIP() << "the program would write into this user's own settings";       \
-    } while (false)
+// Every program run writes the store; where it is not the tests' own, none runs.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!StoreBelongsToTheTests())
+            GTEST_SKIP() << "the program would write into this user's own settings";
+    }
+};
 
 // The program's surroundings: its settings, data and temporary files all in `home`.
 void Prepare(QProcess& program, const QTemporaryDir& home)
@@ -164,9 +168,8 @@ std::vector<std::string> Std(const QStringList& list)
     return result;
 }
 
-TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
+TEST_F(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station")});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -182,9 +185,8 @@ TEST(ProgramRun, VirtualStationStartsLogsAndSavesItsSettingsWhenIdle)
     EXPECT_EQ(store->value(QStringLiteral("CBProtect_Checked")).toString().toStdString(), "True");
 }
 
-TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
+TEST_F(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* scenario;  // nullptr: none
@@ -228,9 +230,8 @@ TEST(ProgramRun, GeneralTestRunsUnattendedAsTheScenarioSays)
     }
 }
 
-TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
+TEST_F(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const std::string banner = "======Проверка передачи сообщений===================";
     const std::vector<std::string> series = {
         "Посылаю команду 3110", "Выполняется команда 31...", "Начинаю прием серии сообщений...",
@@ -290,9 +291,8 @@ TEST(ProgramRun, MessageTestRunsUnattendedAsTheScenarioSays)
     }
 }
 
-TEST(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
+TEST_F(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                                 QStringLiteral("ActProbe20"), QStringLiteral("--run"),
@@ -322,9 +322,8 @@ void WriteFile(const QString& path, const char* text)
 // The unit's eight tests on the command channel in one unattended run on a healthy
 // virtual station: every banner in order, "Верно" for the seven tests, and the
 // adjustment ended by the unit.
-TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
+TEST_F(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     QStringList arguments{QStringLiteral("--virtual-station")};
     for (const char* action : {"ActTKeyboard", "ActTIndication", "ActTSound", "ActTTrinket", "ActTSensor", "ActTRelay",
@@ -354,9 +353,8 @@ TEST(ProgramRun, TheUnitsTestsRunUnattendedOneAfterTheOther)
                                                                           "Выполняется команда 29...", "STKeyboard=Верно"}));
 }
 
-TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
+TEST_F(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* action;
@@ -385,9 +383,8 @@ TEST(ProgramRun, UnitTestsFailUnattendedAsTheStandScenarioSays)
 // "programmer real" on Windows: the station talks to the programmer on the system's COM8,
 // which scripts/windows links to an avrprog-sim with a healthy unit on the build machine,
 // through the Win32 serial layer.
-TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
+TEST_F(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const char* ports = std::getenv("TESTPN_WINE_PORTS");
     if (!ports || std::string_view(ports).find("COM8") == std::string_view::npos)
         GTEST_SKIP() << "no simulated programmer on COM8 (scripts/windows starts it)";
@@ -407,9 +404,8 @@ TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 #else
 // "programmer real": the station talks to the programmer on COM1 of the ports folder,
 // here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
-TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
+TEST_F(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const QString unitScenario = home.filePath(QStringLiteral("unit.scn"));
     WriteFile(unitScenario, "unit 3D00 result 0xFB time 0\n");
@@ -433,9 +429,8 @@ TEST(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
 
 // The power line and the power supply, unattended: the link test and the power-supply
 // test one after the other, as the settings choose the unit's revision.
-TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
+TEST_F(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         const char* settings;  // the stored settings, or nullptr for none
@@ -497,9 +492,8 @@ TEST(ProgramRun, PowerLineAndPowerSupplyTestsRunUnattended)
     }
 }
 
-TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
+TEST_F(ProgramRun, BadScenarioIsReportedAndNothingRuns)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const QString path = home.filePath(QStringLiteral("bad.scn"));
     QFile file(path);
@@ -516,9 +510,8 @@ TEST(ProgramRun, BadScenarioIsReportedAndNothingRuns)
         << run.log[0].toStdString();
 }
 
-TEST(ProgramRun, UnknownActionIsRefused)
+TEST_F(ProgramRun, UnknownActionIsRefused)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                       QStringLiteral("ActNothing")});
@@ -526,9 +519,8 @@ TEST(ProgramRun, UnknownActionIsRefused)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("ActNothing")));
 }
 
-TEST(ProgramRun, UnattendedRunAlwaysEnds)
+TEST_F(ProgramRun, UnattendedRunAlwaysEnds)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const QString generic = QStringLiteral("ActTGeneric");
     const struct {
         const char* what;
@@ -560,9 +552,8 @@ TEST(ProgramRun, UnattendedRunAlwaysEnds)
     }
 }
 
-TEST(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
+TEST_F(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     // The test-firmware load after the test clears every label; the test's verdict
     // stands all the same, and the load, which has no label, adds no line.
     Home home;
@@ -579,9 +570,8 @@ TEST(ProgramRun, VerdictsAreTheLabelsAsEachTestLeftThem)
     EXPECT_EQ(run.log.back().toStdString(), "STGeneric=Верно");
 }
 
-TEST(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
+TEST_F(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
                                                 QStringLiteral("ActTGeneric")},
@@ -592,9 +582,8 @@ TEST(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
     EXPECT_EQ(run.output.back().toStdString(), "STGeneric=Верно");
 }
 
-TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
+TEST_F(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     Home home;
     const QString scenario = WriteFile(home, "fine.scn", "unit 3D00 result 0\n");
     const QString log = LogPath(home);
@@ -632,9 +621,8 @@ TEST(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 
 #ifndef _WIN32
 // (On Windows the end requests come as console events; a windowed program has no console.)
-TEST(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
+TEST_F(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
 {
-    SKIP_UNLESS_THE_STORE_IS_OURS();
     const struct {
         const char* what;
         int signalNumber;

@@ -8,6 +8,7 @@
 #include "programmer/AVRLoader.h"
 #include "programmer/IntelHex.h"
 #include "sim/clock/VirtualClock.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const StationError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 class Win32SerialTest : public ::testing::Test {
 protected:

@@ -1,12 +1,8 @@
 // The test-run frame through the General test, against the simulated unit: every way a
 // test can end, with its log, label, failure count and the state it leaves behind.
-#include "station/ActionTable.h"
-#include "tests/support/SystemText.h"
-#include "station/Station.h"
-#include "sim/station/VirtualStation.h"
+#include "ProcedureFixture.h"
 #include "procedures/TestFrame.h"
-#include "tests/support/ScenarioStation.h"
-#include "tests/support/ScriptedShell.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +11,14 @@
 namespace {
 
 using Answer = ScriptedShell::AbortAnswer;
-using Lines = std::vector<std::string>;
 
 const std::string kBanner = "======Общий тест===================";
 
-struct GeneralFixture : ::testing::Test {
+// The scenario is built in code here, rule by rule.
+struct GeneralFixture : ProcedureFixture {
     Scenario scenario;
-    std::unique_ptr<VirtualStation> sim;
-    ScriptedShell shell;
-    std::unique_ptr<Station> station;
 
-    void Build()
-    {
-        sim = std::make_unique<VirtualStation>(scenario);
-        sim->unit.SetKeepLog(true);  // the tests look at the words the unit ran
-        station = std::make_unique<Station>(shell, sim->Devices());
-        shell.Attach(*station);
-        station->FormCreate();
-        shell.log.clear();
-        station->EnableAllActions(true);
-    }
+    void Build() { BuildFrom(scenario); }
 
     void Rule(std::uint16_t word, std::function<void(UnitCommandRule&)> set)
     {
@@ -42,19 +26,6 @@ struct GeneralFixture : ::testing::Test {
         rule.word = word;
         set(rule);
         scenario.unit.commands.push_back(rule);
-    }
-
-    std::vector<std::uint16_t> Words() const
-    {
-        return UnitCommandWords(sim->unit);
-    }
-
-    void ExpectLeftUsable()
-    {
-        for (const ActionInfo& a : kActionList)
-            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
-        EXPECT_FALSE(shell.abortVisible);
-        EXPECT_FALSE(station->State().FPumpMessages);
     }
 };
 

@@ -1,11 +1,8 @@
 // The message-transmission test against the simulated unit and receiver: the passes,
 // the prompts, the register setup, and every way the test ends.
+#include "ProcedureFixture.h"
 #include "platform/UpoTransport.h"
 #include "procedures/LineMsgTest.h"
-#include "sim/station/VirtualStation.h"
-#include "station/ActionTable.h"
-#include "station/Station.h"
-#include "tests/support/ScriptedShell.h"
 #include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +13,7 @@
 namespace {
 
 using Answer = ScriptedShell::AbortAnswer;
-using Lines = std::vector<std::string>;
-using Words = std::vector<std::uint16_t>;
+using WordList = std::vector<std::uint16_t>;
 
 const std::string kBanner = "======Проверка передачи сообщений===================";
 const std::string kPrompt0 = "Установите переключатель 'Линия' в положение 'Вкл', остальные - в положение 'Выкл'";
@@ -40,27 +36,18 @@ public:
     Lines prompts;
 };
 
-struct LineMsgFixture : ::testing::Test {
+struct LineMsgFixture : ::testing::Test, StationBenchWith<WatchingShell> {
     Scenario scenario;
-    std::unique_ptr<VirtualStation> sim;
-    WatchingShell shell;
-    std::unique_ptr<Station> station;
     UpoTransport* receivers = nullptr;  // another transport in place of the simulated one
 
     void Build()
     {
         shell.settings.EdRQNum = "4711";
-        sim = std::make_unique<VirtualStation>(scenario);
-        sim->unit.SetKeepLog(true);
-        sim->FollowSettingsOf(shell);
-        StationDevices devices = sim->Devices();
-        if (receivers)
-            devices.receivers = receivers;
-        station = std::make_unique<Station>(shell, devices);
-        shell.Attach(*station);
-        station->FormCreate();
-        shell.log.clear();
-        station->EnableAllActions(true);
+        BuildFrom(scenario, [this](VirtualStation& s, StationDevices& devices) {
+            s.FollowSettingsOf(shell);
+            if (receivers)
+                devices.receivers = receivers;
+        });
     }
 
     void Run()
@@ -78,15 +65,6 @@ struct LineMsgFixture : ::testing::Test {
         scenario.unit.commands.push_back(rule);
     }
 
-    Words UnitWords(bool polls = false) const
-    {
-        Words words;
-        for (const auto& c : sim->unit.Commands())
-            if (polls || c.word != 0x0000)
-                words.push_back(c.word);
-        return words;
-    }
-
     long Count(const std::string& line) const { return std::count(shell.log.begin(), shell.log.end(), line); }
     long CountStarting(const std::string& start) const
     {
@@ -96,10 +74,7 @@ struct LineMsgFixture : ::testing::Test {
 
     void ExpectLeftUsable()
     {
-        for (const ActionInfo& a : kActionList)
-            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
-        EXPECT_FALSE(shell.abortVisible);
-        EXPECT_FALSE(station->State().FPumpMessages);
+        StationBenchWith::ExpectLeftUsable();
         EXPECT_EQ(station->State().FUpoHandle, kInvalidHandle);
         EXPECT_EQ(sim->receivers.OpenHandles(), 0);
     }
@@ -128,7 +103,7 @@ TEST_F(LineMsgFixture, HealthyRunTakesBothSeries)
     EXPECT_EQ(shell.abortTitle, "Проверка передачи сообщений");
     EXPECT_EQ(shell.abortInfo, "\nПередача сообщений... ");
     EXPECT_TRUE(shell.messages.empty());
-    EXPECT_EQ(UnitWords(), (Words{0x0900, 0x3110, 0x3110}));
+    EXPECT_EQ(Words(), (WordList{0x0900, 0x3110, 0x3110}));
     const VirtualReceiver& r = sim->receivers.At(0);
     EXPECT_EQ(r.Register(2), 3);
     EXPECT_EQ(r.Register(8), 2);
@@ -171,7 +146,7 @@ TEST_F(LineMsgFixture, TheUnitIsNotPolledWhileTheReceiverHoldsTheLine)
 struct EndCase {
     const char* what;
     std::function<void(LineMsgFixture&)> arrange;
-    Words unitWords;               // command words that reached the unit, polls aside
+    WordList unitWords;               // command words that reached the unit, polls aside
     std::vector<std::string> has;  // lines the log holds, each once
     const char* message;           // message box, or nullptr
     std::string lastLine;          // the log's last line
@@ -224,7 +199,7 @@ TEST_F(LineMsgFixture, EveryFailurePathCountsOnceClosesTheReceiverAndLeavesTheSt
         Run();
         EXPECT_EQ(Label(), "Ошибка");
         EXPECT_EQ(station->State().FErrorCount, 1);
-        EXPECT_EQ(UnitWords(), c.unitWords);
+        EXPECT_EQ(Words(), c.unitWords);
         for (const std::string& line : c.has)
             EXPECT_EQ(Count(line), 1) << line;
         if (c.message) {
@@ -271,7 +246,7 @@ TEST_F(LineMsgFixture, OnThePlatformsReceiverTransportWithoutAReceiverTheTestFai
     ASSERT_EQ(shell.messages.size(), 1u);
     EXPECT_EQ(shell.messages[0].text, "Не удалось открыть УПО");
     EXPECT_EQ(Label(), "Ошибка");
-    EXPECT_TRUE(UnitWords().empty());
+    EXPECT_TRUE(Words().empty());
 }
 
 }  // namespace

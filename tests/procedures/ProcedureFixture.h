@@ -9,23 +9,33 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using Lines = std::vector<std::string>;
 
-struct StationBench {
+// Shell: the scripted shell, or one derived from it that watches more.
+template <class Shell>
+struct StationBenchWith {
     std::string scenarioText;
     std::unique_ptr<VirtualStation> sim;
-    ScriptedShell shell;
+    Shell shell;
     std::unique_ptr<Station> station;
 
-    void Build()
+    void Build() { BuildFrom(ParseScenario(scenarioText)); }
+
+    // `adjust` may change the simulated station or the devices before the station is built.
+    void BuildFrom(const Scenario& scenario,
+                   const std::function<void(VirtualStation&, StationDevices&)>& adjust = {})
     {
-        sim = std::make_unique<VirtualStation>(ParseScenario(scenarioText));
+        sim = std::make_unique<VirtualStation>(scenario);
         sim->unit.SetKeepLog(true);  // the tests look at the words the unit ran
-        station = std::make_unique<Station>(shell, sim->Devices());
+        StationDevices devices = sim->Devices();
+        if (adjust)
+            adjust(*sim, devices);
+        station = std::make_unique<Station>(shell, devices);
         shell.Attach(*station);
         station->FormCreate();
         shell.log.clear();
@@ -72,5 +82,7 @@ struct StationBench {
         ExpectStandIdle();
     }
 };
+
+using StationBench = StationBenchWith<ScriptedShell>;
 
 struct ProcedureFixture : ::testing::Test, StationBench {};

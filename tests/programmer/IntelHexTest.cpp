@@ -1,6 +1,7 @@
 #include "programmer/IntelHex.h"
 
 #include "platform/StationError.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
-
-// The operator's text of the StationError the call raises, or "" when it raises none.
-std::string ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const StationError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 Bytes Pattern(std::size_t size)
 {

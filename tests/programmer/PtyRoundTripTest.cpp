@@ -7,6 +7,7 @@
 #include "programmer/IntelHex.h"
 #include "sim/clock/VirtualClock.h"
 #include "sim/link/SimulatorProcess.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const StationError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 class PtyTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "sim/link/VirtualSerialPort.h"
 #include "sim/programmer/McuFromChipTable.h"
 #include "sim/programmer/VirtualProgrammer.h"
+#include "tests/support/StationErrorText.h"
 
 #include <functional>
 #include <memory>
@@ -74,13 +75,3 @@ public:
     std::unique_ptr<SerialPort> heldElsewhere;  // another program holding the port
 };
 
-// The operator's text of the StationError the call raises, or "" when it raises none.
-inline std::string ErrorText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const StationError& error) {
-        return error.what();
-    }
-    return "";
-}

@@ -8,6 +8,7 @@
 #include "stand/NetController.h"
 #include "station/Station.h"
 #include "tests/support/ScriptedShell.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -116,16 +117,6 @@ struct NetFixture : ::testing::Test {
         EXPECT_EQ(sim->stand.Control(), 0x08);
     }
 };
-
-std::string ErrorOf(const std::function<void()>& act)
-{
-    try {
-        act();
-    } catch (const StationError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST_F(NetFixture, EveryOperationPutsItsFrameOnTheWire)
 {
@@ -240,7 +231,7 @@ TEST_F(NetFixture, AnUnacknowledgedFrameIsTriedTwiceThenEachOperationSaysSo)
             Net().NetInit();
         sim->stand.ClearAccesses();
         const std::int64_t start = sim->clock.NowNs();
-        EXPECT_EQ(ErrorOf([&] { c.act(Net()); }), c.error);
+        EXPECT_EQ(ErrorText([&] { c.act(Net()); }), c.error);
         const auto frames = Wire();
         ASSERT_GE(frames.size(), 2u);
         const WireFrame& last = frames.back();
@@ -285,7 +276,7 @@ TEST_F(NetFixture, AReceivedWordOfAnotherLengthIsRefusedAndNotAcknowledged)
     Build("network answer 1234\nnetwork wrong-length 2");
     Net().NetInit();
     sim->stand.ClearAccesses();
-    EXPECT_EQ(ErrorOf([&] { Net().NetRequest(0x0100); }), "Неправильная длина ответа УОО");
+    EXPECT_EQ(ErrorText([&] { Net().NetRequest(0x0100); }), "Неправильная длина ответа УОО");
     auto frames = Wire();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back(), (WireFrame {{0x44}, {0x02, 0x34, 0x12}, true}));
