@@ -111,12 +111,6 @@ TEST(Sound, TwoPassesEachConfirmedOnTheUnitOrWithOk)
 {
     const Lines quietStart = {"Посылаю команду 1900", "Выполняется команда 19..."};
     const Lines loudStart = {"Посылаю команду 1901", "Выполняется команда 19..."};
-    auto join = [](std::initializer_list<Lines> parts) {
-        Lines all;
-        for (const Lines& p : parts)
-            all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
     const struct {
         const char* what;
         const char* scenario;
@@ -126,19 +120,19 @@ TEST(Sound, TwoPassesEachConfirmedOnTheUnitOrWithOk)
         std::vector<std::uint16_t> words;
     } cases[] = {
         {"both confirmed on the unit", "", {},
-         join({quietStart, {"Операция завершена успешно"}, loudStart, {"Операция завершена успешно"}}), "Верно",
+         Join({quietStart, {"Операция завершена успешно"}, loudStart, {"Операция завершена успешно"}}), "Верно",
          {0x0900, 0x1900, 0x1901}},
         {"quiet confirmed with OK, loud with '*'", "", {Answer::Ok},
-         join({quietStart, {"Операция прекращена"}, loudStart, {"Операция завершена успешно"}}), "Верно",
+         Join({quietStart, {"Операция прекращена"}, loudStart, {"Операция завершена успешно"}}), "Верно",
          {0x0900, 0x1900, 0x0900, 0x1901}},
         {"quiet fails on the unit: the loud one is never sent", "unit 1900 result 20", {},
-         join({quietStart, {"Ошибка формирования звукового сигнала"}}), "Ошибка", {0x0900, 0x1900}},
+         Join({quietStart, {"Ошибка формирования звукового сигнала"}}), "Ошибка", {0x0900, 0x1900}},
         {"quiet refused", "unit 1900 reply 20FE", {}, {"Посылаю команду 1900", "Неверная команда"}, "Ошибка",
          {0x0900, 0x1900}},
-        {"Прервать at the quiet signal", "", {Answer::Cancel}, join({quietStart, {"Операция прекращена"}}), "Ошибка",
+        {"Прервать at the quiet signal", "", {Answer::Cancel}, Join({quietStart, {"Операция прекращена"}}), "Ошибка",
          {0x0900, 0x1900, 0x0900}},
         {"loud signal fails", "unit 1901 result 20", {},
-         join({quietStart, {"Операция завершена успешно"}, loudStart, {"Ошибка формирования звукового сигнала"}}),
+         Join({quietStart, {"Операция завершена успешно"}, loudStart, {"Ошибка формирования звукового сигнала"}}),
          "Ошибка", {0x0900, 0x1900, 0x1901}},
     };
     for (const auto& c : cases) {

@@ -10,11 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 using Lines = std::vector<std::string>;
+
+// Log lines put together from parts, in order.
+inline Lines Join(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 // Shell: the scripted shell, or one derived from it that watches more.
 template <class Shell>

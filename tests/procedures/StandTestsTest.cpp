@@ -162,13 +162,7 @@ TEST(TelephoneLine, FiveFullChangesOfTheRelayPassTheSecondPhase)
 {
     const Lines voltage = {"Посылаю команду 2500", "Выполняется команда 25..."};
     const Lines relay = {"Посылаю команду 4100", "Выполняется команда 41..."};
-    auto join = [](std::initializer_list<Lines> parts) {
-        Lines all;
-        for (const Lines& p : parts)
-            all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
-    const Lines noChange = join({voltage, relay, {"Операция прекращена", "нет изменения уровня"}});
+    const Lines noChange = Join({voltage, relay, {"Операция прекращена", "нет изменения уровня"}});
     const struct {
         const char* what;
         const char* scenario;
@@ -176,19 +170,19 @@ TEST(TelephoneLine, FiveFullChangesOfTheRelayPassTheSecondPhase)
         Lines tail;
         const char* verdict;
     } cases[] = {
-        {"healthy relay", "", {}, join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
+        {"healthy relay", "", {}, Join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
         {"a level high from the start is the first rise", "stand relay start high falls 5", {},
-         join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
+         Join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
         {"relay stays low", "stand relay stuck low", {}, noChange, "Ошибка"},
         {"relay rises and never falls", "stand relay rises 1", {}, noChange, "Ошибка"},
         {"four changes, then silence", "stand relay falls 4", {}, noChange, "Ошибка"},
         {"a slow relay, 2.4 s per level", "stand relay high 2.4s low 2.4s", {},
-         join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
+         Join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
         {"line voltage not detected: no relay phase", "unit 2500 result 15", {},
-         join({voltage, {"Линейное напряжение не обнаруживается"}}), "Ошибка"},
-        {"Прервать in the first phase", "", {Answer::Cancel}, join({voltage, {"Операция прекращена"}}), "Ошибка"},
+         Join({voltage, {"Линейное напряжение не обнаруживается"}}), "Ошибка"},
+        {"Прервать in the first phase", "", {Answer::Cancel}, Join({voltage, {"Операция прекращена"}}), "Ошибка"},
         {"Прервать in the relay phase", "unit 2500 time 0", {Answer::Wait, Answer::Cancel},
-         join({voltage, relay, {"Операция прекращена"}}), "Ошибка"},
+         Join({voltage, relay, {"Операция прекращена"}}), "Ошибка"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "sim/power/UnitSupply.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/unit/UnitOperations.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,7 @@ TEST(NetworkScenario, BadLinesAreRefusedWithTheirReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            ParseScenario(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const StationError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(ErrorText([&] { ParseScenario(c.text); }), c.message);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/SystemError.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/unit/UnitVocabulary.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -354,12 +355,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            ParseScenario(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const StationError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(ErrorText([&] { ParseScenario(c.text); }), c.message);
     }
 }
 
@@ -398,12 +394,8 @@ TEST(ScenarioText, QuotedWordsReplaceEveryMalformedUtf8Sequence)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            ParseScenario(c.word);
-            ADD_FAILURE() << "accepted";
-        } catch (const StationError& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with(p + "\"" + c.quoted + "\"" + tail)) << e.what();
-        }
+        const std::string error = ErrorText([&] { ParseScenario(c.word); });
+        EXPECT_TRUE(error.starts_with(p + "\"" + c.quoted + "\"" + tail)) << error;
     }
 }
 
@@ -481,12 +473,7 @@ TEST_F(ScenarioFile, ProblemsWithTheFileItselfAreNamed)
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            LoadScenarioFile(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const StationError& e) {
-            EXPECT_EQ(e.what(), c.message);
-        }
+        EXPECT_EQ(ErrorText([&] { LoadScenarioFile(c.text); }), c.message);
     }
 }
 #endif

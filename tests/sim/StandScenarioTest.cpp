@@ -2,6 +2,7 @@
 #include "platform/StationError.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/StandSignals.h"
+#include "tests/support/StationErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,7 @@ TEST(StandScenario, BadLinesAreRefusedWithTheirMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            ParseScenario(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const StationError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(ErrorText([&] { ParseScenario(c.text); }), c.message);
     }
 }
 
