@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -35,10 +36,43 @@ int UsageError(const QString& message)
     return kExitUsage;
 }
 
+// A dialog closed as by its close box: a message box as its OK, the progress dialog as
+// "Прервать", the settings dialog keeping its edits. One that refuses (a box without an
+// escape button) is ended all the same.
+void CloseDialog(QWidget* dialog)
+{
+    dialog->close();
+    if (auto* modal = qobject_cast<QDialog*>(dialog); modal && modal->isVisible())
+        modal->done(QDialog::Rejected);
+    dialog->hide();
+}
+
+// An end request ends the program as the operator would: every dialog that is up is
+// closed, the innermost modal one first, then the window (the settings are saved), and
+// every event loop ends. Each modal loop returns once control gets back to it, and any
+// loop opened after this returns at once. QCoreApplication::quit() would not do: it is
+// ignored until app.exec() runs, and the start-up's message boxes come before that.
+void EndAsTheOperatorWould(QWidget* mainWindow)
+{
+    while (QWidget* modal = QApplication::activeModalWidget())
+        CloseDialog(modal);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(window) && window->isVisible())
+            CloseDialog(window);
+    if (mainWindow)
+        mainWindow->close();
+    QCoreApplication::exit(0);
+}
+
 int Run(QApplication& app)
 {
     // Install the handlers first: the virtual station's folder exists from here on.
+    // A request that comes while a box of the start-up waits for its OK closes the box
+    // too, so the handler is connected before anything can show one.
     EndSignals endSignals;
+    TFmMain* mainWindow = nullptr;
+    QObject::connect(&endSignals, &EndSignals::EndRequested, &app,
+                     [&mainWindow] { EndAsTheOperatorWould(mainWindow); });
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Программа тестирования УОО PN410R"));
@@ -129,16 +163,8 @@ int Run(QApplication& app)
     if (simulated && !options.unattended)
         simulated->clock.SetRealTimePacing(true);
 
-    // An end signal closes the window as the operator would (the settings are saved),
-    // and the objects above clean up on the way out. quit() also ends a modal dialog's
-    // loop, which the window's close alone would leave waiting.
-    TFmMain* mainWindow = nullptr;
-    QObject::connect(&endSignals, &EndSignals::EndRequested, &app, [&mainWindow] {
-        if (mainWindow)
-            mainWindow->close();
-        QCoreApplication::quit();
-    });
-
+    // From here an end request closes this window too, and the objects above clean up
+    // on the way out.
     TFmMain window(devices, OpenStationStore(), options);
     mainWindow = &window;
     if (simulated)

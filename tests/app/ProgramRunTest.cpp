@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -118,10 +119,10 @@ void Prepare(QProcess& program, const QTemporaryDir& home)
     program.setProcessEnvironment(env);
 }
 
-ProgramResult Finish(QProcess& program, const QTemporaryDir& home)
+ProgramResult Finish(QProcess& program, const QTemporaryDir& home, int waitMs = 120'000)
 {
     ProgramResult run;
-    if (!program.waitForFinished(120'000)) {
+    if (!program.waitForFinished(waitMs)) {
         program.kill();
         program.waitForFinished();
         run.errors = QStringLiteral("the program did not end");
@@ -620,6 +621,25 @@ TEST_F(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 }
 
 #ifndef _WIN32
+// Polls until the condition holds; false when it did not within a minute.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60'000) {
+        if (condition())
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QStringList LogLines(const QTemporaryDir& home)
+{
+    QFile log(LogPath(home));
+    return log.open(QIODevice::ReadOnly) ? Lines(log.readAll()) : QStringList{};
+}
+
 // (On Windows the end requests come as console events; a windowed program has no console.)
 TEST_F(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFolder)
 {
@@ -636,14 +656,7 @@ TEST_F(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFold
                       {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"), LogPath(home)});
         ASSERT_TRUE(program.waitForStarted());
         // Up and idle once the start-up's nine lines are in the log.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60'000) {
-            QFile log(LogPath(home));
-            if (log.open(QIODevice::ReadOnly) && Lines(log.readAll()).size() >= 9)
-                break;
-            QThread::msleep(20);
-        }
+        WaitUntil([&] { return LogLines(home).size() >= 9; });
         const QDir tmp(home.filePath(QStringLiteral("tmp")));
         const QStringList demo{QStringLiteral("testpn420-demo-*")};
         EXPECT_EQ(tmp.entryList(demo, QDir::Dirs).size(), 1) << "the demonstration firmware's folder";
@@ -652,6 +665,53 @@ TEST_F(ProgramRun, EndSignalClosesTheWindowSavesTheSettingsAndRemovesTheDemoFold
         EXPECT_EQ(run.exitCode, 0) << "ended on its own: " << run.errors.toStdString();
         EXPECT_TRUE(tmp.entryList(demo, QDir::Dirs).isEmpty());
         EXPECT_EQ(Store(home)->value(QStringLiteral("TFmMain/EdLPT_Text")).toString().toStdString(), "378");
+    }
+}
+
+// A message box of the start-up waits for its OK in an event loop of its own, before
+// the window's: the first SIGTERM must close it and end the program all the same, with
+// the code the box's cause gives (a scenario that does not load: 2; the window: 0).
+TEST_F(ProgramRun, EndSignalClosesAMessageBoxThatWaitsForItsOk)
+{
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot;
+    const QStringList demo{QStringLiteral("testpn420-demo-*")};
+    const struct {
+        const char* what;
+        bool scenarioIsAFolder;        // else a stored value that does not parse
+        int exitCode;
+    } cases[] = {
+        {"a scenario that is a folder", true, 2},
+        {"a stored setting that does not read", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        const QDir tmp(home.filePath(QStringLiteral("tmp")));
+        QStringList arguments{QStringLiteral("--virtual-station"), QStringLiteral("--log-file"), LogPath(home)};
+        if (c.scenarioIsAFolder)
+            arguments << QStringLiteral("--scenario") << home.path();
+        else
+            Store(home)->setValue(QStringLiteral("TFmMain/CmBCOM_ItemIndex"), QStringLiteral("COM5"));
+        QProcess program;
+        Prepare(program, home);
+        program.start(QStringLiteral(TESTPN420_BINARY), arguments);
+        ASSERT_TRUE(program.waitForStarted());
+        // The scenario's box is written to the log just before it shows; the settings'
+        // box comes once the virtual station (and its demonstration folder) is up.
+        ASSERT_TRUE(WaitUntil([&] {
+            return c.scenarioIsAFolder ? LogLines(home).size() == 1 : !tmp.entryList(demo, folders).isEmpty();
+        }));
+        QThread::msleep(300);  // the box up and waiting
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+        // Without a second signal: the program must end on the first one.
+        const ProgramResult run = Finish(program, home, 20'000);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(tmp.entryList(demo, folders).isEmpty()) << "the demonstration folder removed";
+        if (!c.scenarioIsAFolder) {
+            // The window closed as the operator would close it: the settings saved, the
+            // unreadable value written anew with the one in use.
+            EXPECT_EQ(Store(home)->value(QStringLiteral("TFmMain/CmBCOM_ItemIndex")).toString().toStdString(), "0");
+        }
     }
 }
 #endif
