@@ -1,6 +1,7 @@
 #include "DeviceCheck.h"
 
 #include "core/LptAddress.h"
+#include "core/Settings.h"
 #include "core/ShellOps.h"
 #include "platform/StationError.h"
 #include "programmer/AVRLoader.h"
@@ -8,9 +9,11 @@
 #include "stand/Stand.h"
 #include "upo/UpoLink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,12 +56,40 @@ void CheckNetController(StationContext& ctx)
     }
 }
 
+// The number the station looks for when it opens the receiver, and, where that is not
+// simply the number typed, what it made of the text: an empty text, one that is no
+// number or one beyond the 32-bit range all look for 0, and a negative number looks for
+// the serial number of the same 32 bits.
+struct ConfiguredReceiver {
+    std::uint32_t number;
+    std::string note;  // empty when the text is that number
+};
+
+ConfiguredReceiver ReadConfiguredReceiver(const std::string& edRQNum)
+{
+    const std::int32_t value = UpoConfiguredNumber(edRQNum);
+    const auto number = static_cast<std::uint32_t>(value);
+    const std::string text = TrimBlanks(edRQNum);
+    if (text.empty())
+        return {number, "номер в параметрах не задан"};
+    const bool negative = text.front() == '-';
+    const std::string_view digits = std::string_view(text).substr(negative || text.front() == '+' ? 1 : 0);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return {number, "«" + text + "» в параметрах не число"};
+    const bool zero = digits.find_first_not_of('0') == std::string_view::npos;
+    if (value == 0 && !zero)
+        return {number, "«" + text + (negative ? "» в параметрах меньше -2147483648" : "» в параметрах больше 2147483647")};
+    if (negative && !zero)
+        return {number, "в параметрах «" + text + "»"};
+    return {number, {}};
+}
+
 // The receivers present by their serial numbers, and whether the configured one is among
 // them. Each is asked only its number; nothing reaches the unit.
 void CheckReceivers(StationContext& ctx)
 {
-    const std::string configuredText = ctx.shell.Settings().EdRQNum;
-    const auto configured = static_cast<std::uint32_t>(UpoConfiguredNumber(configuredText));
+    const ConfiguredReceiver configured = ReadConfiguredReceiver(ctx.shell.Settings().EdRQNum);
     std::vector<std::uint32_t> numbers;
     try {
         numbers = ctx.upo.UpoSerialNumbers();
@@ -74,10 +105,13 @@ void CheckReceivers(StationContext& ctx)
     bool found = false;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         line += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
-        found = found || numbers[i] == configured;
+        found = found || numbers[i] == configured.number;
     }
-    line += found ? " (настроенный " + configuredText + " есть)" : " (настроенного " + configuredText + " нет)";
-    ctx.shell.LogLine(line);
+    const std::string number = std::to_string(configured.number);
+    line += found ? " (настроенный " + number + " есть" : " (настроенного " + number + " нет";
+    if (!configured.note.empty())
+        line += "; " + configured.note;
+    ctx.shell.LogLine(line + ")");
 }
 
 }  // namespace

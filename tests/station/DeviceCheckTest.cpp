@@ -51,7 +51,7 @@ TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
         {"configured receiver missing", "receiver serial 11 12", [](ScenarioStation&) {},
          {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11, 12 (настроенного 4711 нет)"}},
         {"no number configured", "receiver serial 11", [](ScenarioStation& s) { s.shell.settings.EdRQNum = ""; },
-         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11 (настроенного  нет)"}},
+         {kHeading, "Порт LPT 378: есть", kProgrammer, net, "УПО: 11 (настроенного 0 нет; номер в параметрах не задан)"}},
         {"receiver silent", "receiver silent", [](ScenarioStation&) {},
          {kHeading, "Порт LPT 378: есть", kProgrammer, net, "Ответ не получен", "УПО: нет"}},
     };
@@ -71,6 +71,41 @@ TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
         EXPECT_EQ(s.sim.receivers.OpenHandles(), 0) << "every receiver closed again";
         EXPECT_TRUE(s.shell.messages.empty());
         EXPECT_TRUE(s.shell.ActionEnabled(TActionId::ActTGeneric));
+    }
+}
+
+// The receiver line names the number the station looks for, not the text as typed, and
+// says what became of a text that is no number or lies beyond 32 bits.
+TEST(DeviceCheck, NamesTheReceiverNumberTheStationLooksFor)
+{
+    const struct {
+        const char* typed;
+        const char* receivers;  // the scenario's serial numbers ("configured": the one looked for)
+        const char* line;
+    } cases[] = {
+        {" 0042 ", "42", "УПО: 42 (настроенный 42 есть)"},
+        {"+7", "7", "УПО: 7 (настроенный 7 есть)"},
+        {"0", "0", "УПО: 0 (настроенный 0 есть)"},
+        {"-0", "0", "УПО: 0 (настроенный 0 есть)"},
+        {"2147483647", "configured", "УПО: 2147483647 (настроенный 2147483647 есть)"},
+        {"   ", "11", "УПО: 11 (настроенного 0 нет; номер в параметрах не задан)"},
+        {"abc", "11", "УПО: 11 (настроенного 0 нет; «abc» в параметрах не число)"},
+        {"12a", "12", "УПО: 12 (настроенного 0 нет; «12a» в параметрах не число)"},
+        {"0x10", "16", "УПО: 16 (настроенного 0 нет; «0x10» в параметрах не число)"},
+        {"-", "11", "УПО: 11 (настроенного 0 нет; «-» в параметрах не число)"},
+        {"4294967296", "0", "УПО: 0 (настроенный 0 есть; «4294967296» в параметрах больше 2147483647)"},
+        {"2147483648", "11", "УПО: 11 (настроенного 0 нет; «2147483648» в параметрах больше 2147483647)"},
+        {"-2147483649", "11", "УПО: 11 (настроенного 0 нет; «-2147483649» в параметрах меньше -2147483648)"},
+        {"-1", "configured", "УПО: 4294967295 (настроенный 4294967295 есть; в параметрах «-1»)"},
+        {"-1", "1", "УПО: 1 (настроенного 4294967295 нет; в параметрах «-1»)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScenarioStation s(std::string("receiver serial ") + c.receivers);
+        s.shell.settings.EdRQNum = c.typed;
+        s.station.Execute(TActionId::ActDeviceCheck);
+        ASSERT_FALSE(s.shell.log.empty());
+        EXPECT_EQ(s.shell.log.back(), c.line);
     }
 }
 
