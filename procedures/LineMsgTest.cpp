@@ -98,9 +98,9 @@ void ServeSeries(StationContext& ctx, const TestFrameSpec& frame, int& faulty, i
 int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
 {
     int failures = 0;
-    for (const char* prompt : kPrompts) {
+    for (std::size_t pass = 0; pass < kPrompts.size(); ++pass) {
         if (!ctx.shell.Settings().CBNoQuestion) {
-            ctx.shell.SetMetodText(prompt);
+            ctx.shell.SetMetodText(kPrompts[pass]);
             if (ctx.shell.ShowMetodModal() != mrOk) {
                 ++failures;
                 break;
@@ -116,10 +116,19 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
         // Messages stay pumped while the receiver finishes its operation.
         FrameHideDialog(ctx, true);
         ctx.upo.UpoWaitIdle();
-        if (ctx.state.FAbortRequested != 0)
-            break;
+        // The faulty messages of a pass count however the pass ended.
         if (faulty != 0)
             ++failures;
+        if (ctx.state.FAbortRequested != 0) {
+            // "Прервать" pressed during the poll that brought the unit's end of the pass
+            // left the loop as an ended pass; it stops the test all the same. A unit whose
+            // later pass never ran has not been tested, so it does not pass. (The last
+            // pass's end wins over such an answer, as in every test of the frame.)
+            const bool passesLeft = pass + 1 < kPrompts.size();
+            if (passesLeft && failures == 0)
+                ++failures;
+            break;
+        }
         if (failures != 0)
             break;
     }

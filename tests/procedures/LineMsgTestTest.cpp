@@ -19,9 +19,18 @@ const std::string kBanner = "======Проверка передачи сообщ�
 const std::string kPrompt0 = "Установите переключатель 'Линия' в положение 'Вкл', остальные - в положение 'Выкл'";
 const std::string kPrompt1 = "Установите переключатель 'Затухание' в положение 'Вкл'";
 
-// Remembers the last log line at each message box, and every prompt shown.
+// Remembers the last log line at each message box, and every prompt shown; presses
+// "Прервать" at the first pump point where cancelWhen holds.
 class WatchingShell : public ScriptedShell {
 public:
+    void ProcessMessages() override
+    {
+        if (abortVisible && cancelWhen && cancelWhen()) {
+            cancelWhen = nullptr;
+            abortAnswers.push_front(Answer::Cancel);
+        }
+        ScriptedShell::ProcessMessages();
+    }
     int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons) override
     {
         lastLineAtMessage = log.empty() ? "" : log.back();
@@ -34,6 +43,7 @@ public:
     }
     std::string lastLineAtMessage;
     Lines prompts;
+    std::function<bool()> cancelWhen;
 };
 
 struct LineMsgFixture : ::testing::Test, StationBenchWith<WatchingShell> {
@@ -216,6 +226,52 @@ TEST_F(LineMsgFixture, EveryFailurePathCountsOnceClosesTheReceiverAndLeavesTheSt
         }
         EXPECT_EQ(shell.log.back(), c.lastLine);
         EXPECT_LE(Count("УПО закрыто"), 1);
+        ExpectLeftUsable();
+    }
+}
+
+// "Прервать" that comes during the poll in which the unit reports the end of its series:
+// the poll's report ends the pass, and the answer still stops the test.
+TEST_F(LineMsgFixture, AnAbortDuringThePollThatEndsAPass)
+{
+    const struct {
+        const char* what;
+        int series;  // the series whose last poll the answer comes in
+        std::vector<ReceiverScript::FaultyMessage> faulty;
+        const char* label;
+        WordList unitWords;
+    } cases[] = {
+        {"first pass: the attenuated pass is not run, and the unit does not pass", 1, {}, "Ошибка", {0x0900, 0x3110}},
+        {"second pass: its faulty messages still count", 2, {{14, 0, 2}}, "Ошибка", {0x0900, 0x3110, 0x3110}},
+        {"second pass, clean: the unit's end wins, as in every test", 2, {}, "Верно", {0x0900, 0x3110, 0x3110}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario = {};
+        scenario.receiver.faultyMessages = c.faulty;
+        shell = WatchingShell {};
+        station.reset();
+        Build();
+        // At the pump inside the poll: the unit has just taken a poll, and its series is over.
+        std::size_t commandsAtLastPump = 0;
+        shell.cancelWhen = [this, &c, &commandsAtLastPump] {
+            const auto commands = sim->unit.Commands();
+            const bool pollJustSent = commands.size() > commandsAtLastPump && commands.back().word == 0x0000;
+            commandsAtLastPump = commands.size();
+            const WordList words = Words();
+            const auto series = std::count(words.begin(), words.end(), 0x3110);
+            return pollJustSent && series == c.series && sim->unit.RunningCommand() == 0;
+        };
+        Run();
+        EXPECT_EQ(shell.cancelWhen, nullptr) << "the answer was never given";
+        // The answer came with the unit's end, not at a turn of its own.
+        EXPECT_EQ(Count("Операция прекращена"), 0);
+        const bool passes = std::string(c.label) == "Верно";
+        EXPECT_EQ(Label(), c.label);
+        EXPECT_EQ(station->State().FErrorCount, passes ? 0 : 1);
+        EXPECT_EQ(Words(), c.unitWords);
+        EXPECT_TRUE(shell.messages.empty());
+        EXPECT_EQ(shell.log.back(), passes ? "Операция завершена успешно" : "УПО закрыто");
         ExpectLeftUsable();
     }
 }
