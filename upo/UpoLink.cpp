@@ -87,6 +87,10 @@ bool UpoLink::UpoWrite(std::intptr_t handle, const UpoPacket& packet)
 
 std::intptr_t UpoLink::UpoFindDevice(std::size_t index, std::uint32_t& serialNumber)
 {
+    // The reason logged when this device is given up must be this search's own: an
+    // error left over from an earlier operation would be shown after a wrong or a
+    // missing answer, where nothing of the system failed.
+    SetLastSystemError(0);
     UpoDevicePath path;
     if (!transport_.Locate(index, path))
         return kInvalidHandle;

@@ -32,6 +32,30 @@ struct ReceiverScript {
     };
     std::vector<ErrorReply> errorReplies;
 
+    // The station's write of a request sends nothing (the system takes no byte of it),
+    // so the receiver never sees it: the N-th time it is sent, or every time (0).
+    // Counted with the other requests, per receiver since switch-on.
+    struct UnsentRequest {
+        std::uint8_t request = 0;
+        int occurrence = 0;
+        bool operator==(const UnsentRequest&) const = default;
+    };
+    std::vector<UnsentRequest> unsentRequests;
+
+    // The reply to a request comes so long after the request (kReceiverForever: never);
+    // replies leave the receiver in the order of their requests, so a late one holds up
+    // those behind it. Counted as ErrorReply.
+    struct LateReply {
+        std::uint8_t request = 0;
+        int occurrence = 0;
+        std::int64_t afterMs = 0;
+        bool operator==(const LateReply&) const = default;
+    };
+    std::vector<LateReply> lateReplies;
+
+    // The release of a message is answered with this code in place of 0x02.
+    std::optional<std::uint8_t> releaseReply;
+
     // The unit's series: how many messages, when the first call comes and how far apart
     // they are; the line is busy (state bits 0..3) for a while before each message.
     int messages = 3;

@@ -27,28 +27,28 @@ void Once(ScenarioLine& line, ScenarioReading& reading, const std::string& what)
         line.Fail("\"receiver " + what + "\" уже сказано в строке " + std::to_string(*before));
 }
 
-// "clear", "clear/2", "0x69", "0x69/2".
-void ReadRequest(ScenarioLine& line, ReceiverScript::ErrorReply& rule)
+// "clear", "clear/2", "0x69", "0x69/2", after the keyword `after`.
+void ReadRequest(ScenarioLine& line, std::string_view after, std::uint8_t& request, int& occurrence)
 {
-    const std::string word(line.Take("error", "запрос к УПО"));
+    const std::string word(line.Take(after, "запрос к УПО"));
     const std::size_t slash = word.find('/');
     const std::string name = word.substr(0, slash);
     bool known = false;
     for (const RequestName& r : kRequests) {
         if (r.name == name) {
-            rule.request = r.code;
+            request = r.code;
             known = true;
         }
     }
     if (!known) {
         ScenarioLine code(line.Number(), name);
-        rule.request = code.TakeByte("error");
+        request = code.TakeByte(after);
     }
     if (slash != std::string::npos) {
         // The line reader keeps views into its text: the text must outlive it.
         const std::string arrivalText = word.substr(slash + 1);
         ScenarioLine arrival(line.Number(), arrivalText);
-        rule.occurrence = arrival.TakeNumber(name + "/", 1, kMostTimes, "номер запроса");
+        occurrence = arrival.TakeNumber(name + "/", 1, kMostTimes, "номер запроса");
     }
 }
 
@@ -89,9 +89,21 @@ void ReadReceiverStatement(ScenarioLine& line, ScenarioReading& reading)
         } while (!line.AtEnd());
     } else if (line.Accept("error")) {
         ReceiverScript::ErrorReply rule;
-        ReadRequest(line, rule);
+        ReadRequest(line, "error", rule.request, rule.occurrence);
         rule.code = line.TakeByte("error");
         script.errorReplies.push_back(rule);
+    } else if (line.Accept("unsent")) {
+        ReceiverScript::UnsentRequest rule;
+        ReadRequest(line, "unsent", rule.request, rule.occurrence);
+        script.unsentRequests.push_back(rule);
+    } else if (line.Accept("late")) {
+        ReceiverScript::LateReply rule;
+        ReadRequest(line, "late", rule.request, rule.occurrence);
+        rule.afterMs = TakeTimeOrNever(line, "late");
+        script.lateReplies.push_back(rule);
+    } else if (line.Accept("release-reply")) {
+        Once(line, reading, what);
+        script.releaseReply = line.TakeByte("release-reply");
     } else if (line.Accept("faulty")) {
         ReceiverScript::FaultyMessage rule;
         rule.status = line.TakeByte("faulty");
@@ -129,8 +141,8 @@ void ReadReceiverStatement(ScenarioLine& line, ScenarioReading& reading)
         Once(line, reading, what);
         script.lineHeldMs = TakeTimeOrNever(line, "line-busy");
     } else {
-        line.Fail("после receiver ожидается absent, silent, serial, stale, probe-reply, error, messages, faulty, "
-                  "attenuation, event, busy или line-busy");
+        line.Fail("после receiver ожидается absent, silent, serial, stale, probe-reply, error, unsent, late, "
+                  "release-reply, messages, faulty, attenuation, event, busy или line-busy");
     }
     line.ExpectEnd();
 }

@@ -3,6 +3,8 @@
 //   receiver absent | silent | stale N | probe-reply BYTE | messages N
 //   receiver serial N|configured ...
 //   receiver error REQUEST[/N] CODE
+//   receiver unsent REQUEST[/N]  |  receiver late REQUEST[/N] TIME|never
+//   receiver release-reply BYTE
 //   receiver faulty STATUS [message N] [series N]
 //   receiver attenuation STATUS|lost
 //   receiver event CODE [series N] [after TIME]

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::uint8_t kErrorUnknownCommand = 1;
 constexpr std::uint8_t kErrorBufferEmpty = 4;
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
 UpoPacket Packet(std::uint8_t code, std::uint8_t byte2 = 0)
 {
@@ -26,9 +27,9 @@ void VirtualReceiver::Opened()
 
 bool VirtualReceiver::Give(UpoPacket& packet)
 {
-    if (out_.empty())
+    if (out_.empty() || clock_.NowNs() < out_.front().readyNs)
         return false;
-    packet = out_.front();
+    packet = out_.front().packet;
     out_.pop_front();
     return true;
 }
@@ -58,76 +59,81 @@ int VirtualReceiver::Requests(std::uint8_t code) const
     return it == requests_.end() ? 0 : it->second;
 }
 
-void VirtualReceiver::Take(const UpoPacket& request)
+bool VirtualReceiver::Take(const UpoPacket& request)
 {
     const std::uint8_t code = request[0];
     const int arrival = ++requests_[code];
+    for (const ReceiverScript::UnsentRequest& u : script_.unsentRequests)
+        if (Picks(u.request, u.occurrence, code, arrival))
+            return false;
     if (script_.silent)
-        return;
-    for (const ReceiverScript::ErrorReply& e : script_.errorReplies) {
-        if (e.request == code && (e.occurrence == 0 || e.occurrence == arrival)) {
-            Reply(Packet(upo::kError, e.code));
-            return;
+        return true;
+    std::int64_t readyNs = clock_.NowNs();
+    for (const ReceiverScript::LateReply& late : script_.lateReplies) {
+        if (Picks(late.request, late.occurrence, code, arrival)) {
+            // Taken and never answered; the replies to later requests still come.
+            if (late.afterMs == kReceiverForever)
+                return true;
+            readyNs += late.afterMs * kNsPerMs;
+            break;
         }
     }
+    Reply(Answer(request, arrival), readyNs);
+    return true;
+}
+
+UpoPacket VirtualReceiver::Answer(const UpoPacket& request, int arrival)
+{
+    const std::uint8_t code = request[0];
+    for (const ReceiverScript::ErrorReply& e : script_.errorReplies)
+        if (Picks(e.request, e.occurrence, code, arrival))
+            return Packet(upo::kError, e.code);
     switch (code) {
     case upo::kIdentify: {
         UpoPacket p = Packet(script_.probeReply.value_or(upo::kIdentity));
         for (int i = 0; i < 4; ++i)
             p[4 + i] = static_cast<std::uint8_t>(serialNumber_ >> (8 * i));
-        Reply(p);
-        return;
+        return p;
     }
     case upo::kWriteReg:
         registers_[request[1]] = request[2];
-        Reply(Packet(upo::kAck));
-        return;
+        return Packet(upo::kAck);
     case upo::kReadState: {
         UpoPacket p = Packet(upo::kState, StateByte());
         p[1] = static_cast<std::uint8_t>(std::min<std::size_t>(messages_.size(), 255));
-        Reply(p);
-        return;
+        return p;
     }
     case upo::kReadMessage: {
-        if (messages_.empty()) {
-            Reply(Packet(upo::kError, kErrorBufferEmpty));
-            return;
-        }
+        if (messages_.empty())
+            return Packet(upo::kError, kErrorBufferEmpty);
         UpoPacket p = Packet(upo::kMessage, messages_.front().status);
         const std::string& text = messages_.front().text;
         std::copy_n(text.begin(), std::min<std::size_t>(text.size(), p.size() - upo::kMessageTextFirst),
                     p.begin() + upo::kMessageTextFirst);
-        Reply(p);
-        return;
+        return p;
     }
     case upo::kReleaseMessage:
         if (!messages_.empty())
             messages_.pop_front();
-        Reply(Packet(upo::kAck));
-        return;
+        return Packet(script_.releaseReply.value_or(upo::kAck));
     case upo::kStartReceive:
         receiving_ = true;
-        Reply(Packet(upo::kAck));
-        return;
+        return Packet(upo::kAck);
     case upo::kStop:
         receiving_ = false;
-        Reply(Packet(upo::kAck));
-        return;
-    case upo::kReadEvent:
-        if (events_.empty()) {
-            Reply(Packet(upo::kAck));
-        } else {
-            Reply(Packet(upo::kEvent, events_.front()));
-            events_.pop_front();
-        }
-        return;
+        return Packet(upo::kAck);
+    case upo::kReadEvent: {
+        if (events_.empty())
+            return Packet(upo::kAck);
+        const std::uint8_t event = events_.front();
+        events_.pop_front();
+        return Packet(upo::kEvent, event);
+    }
     case upo::kClear:
         messages_.clear();
         events_.clear();
-        Reply(Packet(upo::kAck));
-        return;
+        return Packet(upo::kAck);
     default:
-        Reply(Packet(upo::kError, kErrorUnknownCommand));
-        return;
+        return Packet(upo::kError, kErrorUnknownCommand);
     }
 }

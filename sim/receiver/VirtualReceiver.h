@@ -22,9 +22,11 @@ public:
 
     // The station opened it: stale packets come up first.
     void Opened();
-    // A request packet came; its reply (if any) waits to be read.
-    void Take(const UpoPacket& request);
-    // The next waiting packet, if any.
+    // The station writes a request packet. False when the write sent nothing (the
+    // scenario's unsent request): the receiver never saw it. Otherwise its reply, if it
+    // gives one, waits to be read from when the scenario lets it come.
+    bool Take(const UpoPacket& request);
+    // The next waiting packet, if it has come by now.
     bool Give(UpoPacket& packet);
 
     // From the line.
@@ -49,8 +51,21 @@ private:
         std::uint8_t status;
         std::string text;  // code page 1251
     };
-    void Reply(const UpoPacket& reply) { out_.push_back(reply); }
+    // A reply and the time from which it can be read.
+    struct Outgoing {
+        UpoPacket packet;
+        std::int64_t readyNs;
+    };
+    // The reply to a request that arrived for the given time, as its code asks.
+    UpoPacket Answer(const UpoPacket& request, int arrival);
+    void Reply(const UpoPacket& reply, std::int64_t readyNs = 0) { out_.push_back({reply, readyNs}); }
     static bool Until(std::int64_t endNs, std::int64_t nowNs) { return endNs < 0 || nowNs < endNs; }
+    // Whether a scenario rule for `request` (its `occurrence`-th arrival, 0 every one)
+    // picks this arrival of `code`.
+    static bool Picks(std::uint8_t request, int occurrence, std::uint8_t code, int arrival)
+    {
+        return request == code && (occurrence == 0 || occurrence == arrival);
+    }
 
     Clock& clock_;
     const ReceiverScript& script_;
@@ -58,7 +73,7 @@ private:
     std::array<std::uint8_t, 256> registers_{};
     std::deque<Message> messages_;
     std::deque<std::uint8_t> events_;
-    std::deque<UpoPacket> out_;
+    std::deque<Outgoing> out_;
     std::map<std::uint8_t, int> requests_;
     std::int64_t lineUntilNs_ = 0;
     std::int64_t busyUntilNs_ = 0;

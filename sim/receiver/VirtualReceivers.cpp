@@ -86,8 +86,8 @@ bool VirtualReceivers::Write(std::intptr_t handle, std::span<const std::uint8_t,
     line_.Advance();
     UpoPacket request;
     std::copy(packet.begin(), packet.end(), request.begin());
-    receiver->Take(request);
-    count = kUpoPacketSize;
+    // A write that the system took no byte of succeeds all the same, with nothing sent.
+    count = receiver->Take(request) ? kUpoPacketSize : 0;
     return true;
 }
 

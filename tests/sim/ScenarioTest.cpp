@@ -340,7 +340,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
         {"Receiver serial 12 x", p + "1: после \"serial\" ожидается серийный номер от 0 до 999999999, а не \"x\""},
-        {"receiver", p + "1: после receiver ожидается absent, silent, serial, stale, probe-reply, error, messages, faulty, attenuation, event, busy или line-busy"},
+        {"receiver", p + "1: после receiver ожидается absent, silent, serial, stale, probe-reply, error, unsent, late, release-reply, messages, faulty, attenuation, event, busy или line-busy"},
         {"receiver error wipe 9", p + "1: после \"error\" ожидается байт: число от 0 до 255 или от 0x00 до 0xFF, а не \"wipe\""},
         {"receiver faulty 12 series 0", p + "1: после \"series\" ожидается номер серии от 1 до 1000000, а не \"0\""},
         {"receiver busy forever", p + "1: после \"busy\" ожидается время, например 9 s, 2.5 s или 750 ms, или never, а не \"forever\""},

@@ -1,11 +1,14 @@
 #pragma once
 // A receiver that answers from a list: each read takes the next entry, a packet or
-// nothing. It records every request written, for the tests that count them.
+// nothing. It records the code of every request written, for the tests that count
+// them, and the last request whole.
 #include "platform/UpoTransport.h"
 #include "upo/UpoPacket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -13,6 +16,7 @@ class ReplayTransport final : public UpoTransport {
 public:
     std::deque<std::optional<UpoPacket>> reads;  // empty list: nothing waits
     std::vector<std::uint8_t> requests;
+    UpoPacket lastRequest{};
     int reads_made = 0;
     bool failReads = false;
     bool writeNothing = false;
@@ -23,6 +27,13 @@ public:
         p[0] = code;
         p[1] = byte1;
         p[2] = byte2;
+        return p;
+    }
+    // A packet as the wire carries it: these first bytes, every other byte 0.
+    static UpoPacket Bytes(std::initializer_list<std::uint8_t> first)
+    {
+        UpoPacket p{};
+        std::copy(first.begin(), first.end(), p.begin());
         return p;
     }
 
@@ -55,6 +66,7 @@ public:
     bool Write(std::intptr_t, std::span<const std::uint8_t, kUpoPacketSize> packet, std::size_t& count) override
     {
         requests.push_back(packet[0]);
+        std::copy(packet.begin(), packet.end(), lastRequest.begin());
         count = writeNothing ? 0 : kUpoPacketSize;
         return true;
     }

@@ -1,12 +1,15 @@
 // Finding and opening the configured receiver, and the commands, against the simulated
-// receivers (and a replayed one where the timing of single reads matters).
+// receivers (and a replayed one where single reads or literal packets matter).
+#include "core/Cp1251.h"
 #include "platform/StationError.h"
 #include "sim/clock/VirtualClock.h"
 #include "sim/receiver/VirtualReceivers.h"
+#include "sim/scenario/Scenario.h"
 #include "tests/support/ScriptedShell.h"
+#include "tests/support/StationErrorText.h"
+#include "tests/support/SystemText.h"
 #include "tests/upo/ReplayTransport.h"
 #include "upo/UpoLink.h"
-#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,13 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// What an earlier operation that failed leaves behind: the reason an open logs must be
+// its own, so every case starts with this one standing, never cleared by hand.
+void LeaveAStaleSystemError()
+{
+    SetLastSystemError(SystemErrorFromErrno(ENODEV));
+}
 
 struct ReceiverFixture : ::testing::Test {
     VirtualClock clock;
@@ -92,7 +102,7 @@ TEST_F(ReceiverFixture, OpenFindsTheConfiguredReceiverOrFailsAtTheFirstBadIndex)
         c.arrange(script);
         shell.log.clear();
         state.FUpoHandle = kInvalidHandle;
-        SetLastSystemError(0);
+        LeaveAStaleSystemError();
         Build(c.edRQNum);
         EXPECT_EQ(OpenFailure(), c.failure);
         EXPECT_EQ(shell.log, c.log);
@@ -176,6 +186,75 @@ TEST_F(ReceiverFixture, RegisterWritesLogTheValueInHexAndReachTheReceiver)
     EXPECT_EQ(receivers->At(0).Register(1), 0x7F);
 }
 
+// The simulated receiver's switches for what a real receiver and its driver may do to
+// single requests, each written as a scenario says it.
+TEST_F(ReceiverFixture, UnsentRequestsLateRepliesAndReleaseRepliesAsTheScenarioSaysThem)
+{
+    enum class Step { Open, Clear, ReceiveOne };
+    const Lines opened = {"Серийный номер УПО  12", "Смотрю устройство 0"};
+    const struct {
+        const char* scenario;
+        Step step;
+        const char* failure;  // "" when the step succeeds
+        Lines log;            // after the open, for the steps that follow one
+    } cases[] = {
+        {"receiver unsent identify", Step::Open, "Ошибка записи команды", opened},
+        {"receiver unsent clear", Step::Clear, "Ошибка записи команды в УПО", {"Очистка УПО"}},
+        {"receiver unsent clear/2", Step::Clear, "", {"Очистка УПО"}},
+        {"receiver late clear 200ms", Step::Clear, "", {"Очистка УПО"}},
+        {"receiver late clear 250ms", Step::Clear, "Не получен ответ УПО", {"Очистка УПО"}},
+        {"receiver late clear never", Step::Clear, "Не получен ответ УПО", {"Очистка УПО"}},
+        {"receiver late identify 250ms", Step::Open, "Не удалось открыть УПО",
+         Lines {opened[0], opened[1], "Ответ не получен", SystemText(0), "Не удалось открыть УПО"}},
+        {"receiver release-reply 0x22", Step::ReceiveOne, "", {"Принял  сообщение : Тревога"}},
+        {"receiver release-reply 0x1C", Step::ReceiveOne, "Ошибка выполнения команды", {"Принял  сообщение : Тревога"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        script = ParseScenario(c.scenario).receiver;
+        state.FUpoHandle = kInvalidHandle;
+        shell.log.clear();
+        Build("12");
+        if (c.step != Step::Open) {
+            link->UpoOpen();
+            shell.log.clear();
+        }
+        const std::string failure = ErrorText([&] {
+            switch (c.step) {
+            case Step::Open:
+                link->UpoOpen();
+                break;
+            case Step::Clear:
+                link->UpoClear();
+                break;
+            case Step::ReceiveOne: {
+                receivers->At(0).Receive(0, Utf8ToCp1251("Тревога"));
+                int receiverState = 0;
+                link->UpoReceiveMessages(receiverState);
+                EXPECT_EQ(receivers->At(0).MessagesWaiting(), 0u);
+                break;
+            }
+            }
+        });
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(shell.log, c.log);
+        link->UpoClose();
+        EXPECT_EQ(receivers->OpenHandles(), 0);
+    }
+}
+
+TEST_F(ReceiverFixture, AProbeReplyThatCameTooLateWaitsForTheNextOpen)
+{
+    script = ParseScenario("receiver late identify/1 300ms").receiver;
+    Build("12");
+    EXPECT_EQ(OpenFailure(), "Не удалось открыть УПО");
+    clock.Sleep(1'000);  // the operator tries again a moment later
+    shell.log.clear();
+    link->UpoOpen();
+    EXPECT_EQ(shell.log, (Lines{"Серийный номер УПО  12", "Смотрю устройство 0", "Холостое чтение вернуло данные",
+                                "Открыл УПО (0)"}));
+}
+
 struct ReplayFixture : ::testing::Test {
     VirtualClock clock;
     ScriptedShell shell;
@@ -196,6 +275,48 @@ TEST_F(ReplayFixture, AReplyAtTheFifthReadIsTakenAndNothingMoreIsRead)
     EXPECT_EQ(waiting, 200);  // a count, not a negative number
     EXPECT_EQ(receiver.reads_made, 5);
     EXPECT_NEAR(clock.NowNs() - start, 4 * 50'000'000, 1'000);  // the clock counts in ticks
+}
+
+// The identify request and the identity reply byte by byte, as a real receiver's driver
+// hands them over: the number is bytes 4..7, little-endian, all 32 bits of it.
+TEST_F(ReplayFixture, TheProbeIsALiteralIdentifyAndItsReplyCarriesAllFourBytesOfTheNumber)
+{
+    const UpoPacket number0x12345678 = ReplayTransport::Bytes({0x1A, 0xEE, 0xEE, 0xEE, 0x78, 0x56, 0x34, 0x12, 0xEE});
+    const auto notFound = [](const char* number) {
+        return Lines {std::string("Серийный номер УПО  ") + number, "Смотрю устройство 0", "Смотрю устройство 1",
+                      SystemText(ENODEV), "Не удалось открыть УПО"};
+    };
+    const struct {
+        const char* what;
+        UpoPacket reply;
+        const char* edRQNum;
+        Lines log;
+    } cases[] = {
+        {"0x12345678; bytes 1..3 and 8 are not read", number0x12345678, "305419896",
+         {"Серийный номер УПО  305419896", "Смотрю устройство 0", "Открыл УПО (0)"}},
+        {"bytes 6 and 7 count: 0x12345678 is not 0x5678", number0x12345678, "22136", notFound("22136")},
+        {"65536 is byte 6 alone", ReplayTransport::Bytes({0x1A, 0, 0, 0, 0x00, 0x00, 0x01, 0x00}), "65536",
+         {"Серийный номер УПО  65536", "Смотрю устройство 0", "Открыл УПО (0)"}},
+        {"byte 7 is the high byte", ReplayTransport::Bytes({0x1A, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}), "2147483647",
+         {"Серийный номер УПО  2147483647", "Смотрю устройство 0", "Открыл УПО (0)"}},
+        {"the number under a state code is no identity",
+         ReplayTransport::Bytes({0x1C, 0, 0, 0, 0x78, 0x56, 0x34, 0x12}), "305419896",
+         {"Серийный номер УПО  305419896", "Смотрю устройство 0", "Неправильный ответ", SystemText(0),
+          "Не удалось открыть УПО"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.FUpoHandle = kInvalidHandle;
+        shell.log.clear();
+        shell.settings.EdRQNum = c.edRQNum;
+        receiver.reads = {std::nullopt, c.reply};  // nothing stale, then the reply
+        receiver.reads_made = 0;
+        LeaveAStaleSystemError();
+        ErrorText([&] { link.UpoOpen(); });
+        EXPECT_EQ(shell.log, c.log);
+        EXPECT_EQ(receiver.lastRequest, ReplayTransport::Bytes({0x19}));
+        EXPECT_EQ(receiver.reads_made, 2);  // nothing is read after the reply
+    }
 }
 
 TEST_F(ReplayFixture, ACommandNeverAnsweredCostsFiveReadsAndFivePauses)
