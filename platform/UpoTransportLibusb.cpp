@@ -79,13 +79,52 @@ std::string PlaceOf(libusb_device* device)
     return place;
 }
 
+// The endpoints a receiver's packets go through: the first IN and the first OUT
+// endpoint of bulk or interrupt type.
+struct PacketEndpoints {
+    std::uint8_t in = 0;
+    std::uint8_t out = 0;
+    bool inInterrupt = false;
+    bool outInterrupt = false;
+    bool Complete() const { return in != 0 && out != 0; }
+};
+
+PacketEndpoints PacketEndpointsOf(const libusb_interface_descriptor& alt)
+{
+    PacketEndpoints e;
+    for (int i = 0; i < alt.bNumEndpoints; ++i) {
+        const libusb_endpoint_descriptor& ep = alt.endpoint[i];
+        const int type = ep.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
+        if (type != LIBUSB_TRANSFER_TYPE_BULK && type != LIBUSB_TRANSFER_TYPE_INTERRUPT)
+            continue;
+        const bool interrupt = type == LIBUSB_TRANSFER_TYPE_INTERRUPT;
+        if ((ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) && e.in == 0) {
+            e.in = ep.bEndpointAddress;
+            e.inInterrupt = interrupt;
+        } else if (!(ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) && e.out == 0) {
+            e.out = ep.bEndpointAddress;
+            e.outInterrupt = interrupt;
+        }
+    }
+    return e;
+}
+
+// The packet interface of a device's active configuration (PacketInterface), read
+// from what the system keeps of the device: no open, nothing sent to it.
+std::optional<std::uint8_t> PacketInterfaceOf(libusb_device* device, bool vendorSpecificOnly)
+{
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_active_config_descriptor(device, &config) != 0)
+        return std::nullopt;
+    const auto iface = PacketInterface(*config, vendorSpecificOnly);
+    libusb_free_config_descriptor(config);
+    return iface;
+}
+
 struct OpenReceiver {
     libusb_device_handle* handle;
     std::uint8_t iface;
-    std::uint8_t in;
-    std::uint8_t out;
-    bool inInterrupt;
-    bool outInterrupt;
+    PacketEndpoints endpoints;
 };
 
 class LibusbUpoTransport final : public UpoTransport {
@@ -105,6 +144,7 @@ public:
             Record(list.Error());
             return false;
         }
+        refusedCandidate_ = false;
         std::size_t found = 0;
         for (libusb_device* device : list.Devices()) {
             const auto iface = ReceiverInterface(device);
@@ -113,8 +153,7 @@ public:
             std::snprintf(path.text.data(), path.text.size(), "usb:%s:%u", PlaceOf(device).c_str(), unsigned {*iface});
             return true;
         }
-        // Past the last receiver: nothing is attached there.
-        SetLastSystemError(ENODEV);
+        RecordNoReceiver();
         return false;
     }
 
@@ -133,6 +172,7 @@ public:
             Record(list.Error());
             return kNoHandle;
         }
+        refusedCandidate_ = false;
         for (libusb_device* device : list.Devices()) {
             if (PlaceOf(device) != place)
                 continue;
@@ -142,7 +182,7 @@ public:
                 break;
             return OpenInterface(device, static_cast<std::uint8_t>(iface));
         }
-        SetLastSystemError(ENODEV);
+        RecordNoReceiver();
         return kNoHandle;
     }
 
@@ -155,11 +195,12 @@ public:
             return false;
         }
         const OpenReceiver& r = it->second;
+        const PacketEndpoints& e = r.endpoints;
         int transferred = 0;
-        const int rc = r.inInterrupt
-                           ? libusb_interrupt_transfer(r.handle, r.in, buffer.data(), kUpoPacketSize, &transferred,
+        const int rc = e.inInterrupt
+                           ? libusb_interrupt_transfer(r.handle, e.in, buffer.data(), kUpoPacketSize, &transferred,
                                                        kUpoUsbReadWaitMs)
-                           : libusb_bulk_transfer(r.handle, r.in, buffer.data(), kUpoPacketSize, &transferred,
+                           : libusb_bulk_transfer(r.handle, e.in, buffer.data(), kUpoPacketSize, &transferred,
                                                   kUpoUsbReadWaitMs);
         // A packet that came just as the wait ended is still a packet.
         if (rc == 0 || rc == LIBUSB_ERROR_TIMEOUT) {
@@ -180,12 +221,13 @@ public:
             return false;
         }
         const OpenReceiver& r = it->second;
+        const PacketEndpoints& e = r.endpoints;
         std::uint8_t data[kUpoPacketSize];
         std::memcpy(data, packet.data(), kUpoPacketSize);
         int transferred = 0;
-        const int rc = r.outInterrupt ? libusb_interrupt_transfer(r.handle, r.out, data, kUpoPacketSize,
+        const int rc = e.outInterrupt ? libusb_interrupt_transfer(r.handle, e.out, data, kUpoPacketSize,
                                                                   &transferred, kUpoUsbWriteWaitMs)
-                                      : libusb_bulk_transfer(r.handle, r.out, data, kUpoPacketSize, &transferred,
+                                      : libusb_bulk_transfer(r.handle, e.out, data, kUpoPacketSize, &transferred,
                                                              kUpoUsbWriteWaitMs);
         if (rc == 0 || (rc == LIBUSB_ERROR_TIMEOUT && transferred == 0)) {
             count = static_cast<std::size_t>(transferred);
@@ -194,6 +236,8 @@ public:
         Record(rc);
         return false;
     }
+
+    std::string LastErrorText() const override { return LibusbErrorText(LastSystemError()); }
 
     void Close(std::intptr_t handle) override
     {
@@ -211,23 +255,33 @@ private:
         libusb_close(r.handle);
     }
 
+    // Past the last receiver. When a device that could have been one refused this user,
+    // the operator learns that access was refused, not that nothing is attached.
+    void RecordNoReceiver() const { SetLastSystemError(refusedCandidate_ ? EACCES : ENODEV); }
+
     // The receiver's interface on this device, or nothing when it is no receiver.
     std::optional<std::uint8_t> ReceiverInterface(libusb_device* device)
     {
         libusb_device_descriptor d {};
         if (libusb_get_device_descriptor(device, &d) != 0)
             return std::nullopt;
+        // A listed receiver that tells no interface of its own: the one that can carry
+        // packets (the first, on a device of one interface).
         for (const UsbId& id : ids_)
             if (id.vendor == d.idVendor && id.product == d.idProduct)
-                return std::uint8_t {0};
+                return PacketInterfaceOf(device, false).value_or(0);
         // Only USB 2.1 and later devices have a BOS descriptor to ask for.
         if (d.bcdUSB < 0x0201 || d.bDeviceClass == LIBUSB_CLASS_HUB)
             return std::nullopt;
         Handle h;
         // A device this user may not open is no receiver of this station (the udev rule
-        // gives the operator the receivers).
-        if (libusb_open(device, h.out()) != 0)
+        // gives the operator the receivers); one that looks like a receiver is remembered,
+        // so that a search that finds none can say why.
+        if (const int rc = libusb_open(device, h.out()); rc != 0) {
+            if (rc == LIBUSB_ERROR_ACCESS && PacketInterfaceOf(device, true))
+                refusedCandidate_ = true;
             return std::nullopt;
+        }
         std::uint8_t bos[256];
         const int bosLength = libusb_get_descriptor(h.get(), LIBUSB_DT_BOS, 0, bos, sizeof bos);
         if (bosLength <= 0)
@@ -252,29 +306,14 @@ private:
             Record(rc);
             return kNoHandle;
         }
-        OpenReceiver r {nullptr, iface, 0, 0, false, false};
+        OpenReceiver r {nullptr, iface, {}};
         for (int i = 0; i < config->bNumInterfaces; ++i) {
             const libusb_interface& itf = config->interface[i];
-            if (itf.num_altsetting < 1 || itf.altsetting[0].bInterfaceNumber != iface)
-                continue;
-            const libusb_interface_descriptor& alt = itf.altsetting[0];
-            for (int e = 0; e < alt.bNumEndpoints; ++e) {
-                const libusb_endpoint_descriptor& ep = alt.endpoint[e];
-                const int type = ep.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
-                if (type != LIBUSB_TRANSFER_TYPE_BULK && type != LIBUSB_TRANSFER_TYPE_INTERRUPT)
-                    continue;
-                const bool interrupt = type == LIBUSB_TRANSFER_TYPE_INTERRUPT;
-                if ((ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) && r.in == 0) {
-                    r.in = ep.bEndpointAddress;
-                    r.inInterrupt = interrupt;
-                } else if (!(ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) && r.out == 0) {
-                    r.out = ep.bEndpointAddress;
-                    r.outInterrupt = interrupt;
-                }
-            }
+            if (itf.num_altsetting >= 1 && itf.altsetting[0].bInterfaceNumber == iface)
+                r.endpoints = PacketEndpointsOf(itf.altsetting[0]);
         }
         libusb_free_config_descriptor(config);
-        if (r.in == 0 || r.out == 0) {
+        if (!r.endpoints.Complete()) {
             SetLastSystemError(ENODEV);
             return kNoHandle;
         }
@@ -298,11 +337,34 @@ private:
 
     libusb_context* context_;
     std::vector<UsbId> ids_;
+    bool refusedCandidate_ = false;  // in the current search
     std::map<std::intptr_t, OpenReceiver> open_;
     std::intptr_t nextHandle_ = 1;
 };
 
 }  // namespace
+
+std::optional<std::uint8_t> PacketInterface(const libusb_config_descriptor& config, bool vendorSpecificOnly)
+{
+    for (int i = 0; i < config.bNumInterfaces; ++i) {
+        const libusb_interface& itf = config.interface[i];
+        if (itf.num_altsetting < 1)
+            continue;
+        const libusb_interface_descriptor& alt = itf.altsetting[0];
+        if (vendorSpecificOnly && alt.bInterfaceClass != LIBUSB_CLASS_VENDOR_SPEC)
+            continue;
+        if (PacketEndpointsOf(alt).Complete())
+            return alt.bInterfaceNumber;
+    }
+    return std::nullopt;
+}
+
+std::string LibusbErrorText(int code)
+{
+    if (code == EACCES)
+        return kReceiverAccessRefused;
+    return SystemErrorText(code);
+}
 
 int ErrnoOfLibusbError(int libusbError)
 {

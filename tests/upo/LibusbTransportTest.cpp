@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace {
 
 TEST(ReceiverIds, TheOwnersListLivesBesideThePortsFolder)
@@ -18,7 +22,9 @@ TEST(ReceiverIds, TheOwnersListLivesBesideThePortsFolder)
 TEST(LibusbErrors, ReadAsTheOperatorKnowsThem)
 {
     const std::pair<int, const char*> cases[] = {
-        {LIBUSB_ERROR_ACCESS, "Отказано в доступе."},
+        // A receiver the udev rule does not give to this user: the remedy, not "nothing attached".
+        {LIBUSB_ERROR_ACCESS, "Отказано в доступе к устройству USB, которое может быть УПО. Установите правило udev "
+                              "для УПО (docs/real-hardware.md) и подключите УПО заново."},
         {LIBUSB_ERROR_NO_DEVICE, "Устройство не подключено."},
         {LIBUSB_ERROR_BUSY, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
         {LIBUSB_ERROR_IO, "Присоединенное к системе устройство не работает."},
@@ -27,7 +33,66 @@ TEST(LibusbErrors, ReadAsTheOperatorKnowsThem)
         {LIBUSB_SUCCESS, "Операция успешно завершена."},
     };
     for (const auto& [error, text] : cases)
-        EXPECT_EQ(SystemErrorText(ErrnoOfLibusbError(error)), text) << error;
+        EXPECT_EQ(LibusbErrorText(ErrnoOfLibusbError(error)), text) << error;
+}
+
+// The interface that can carry the receiver's packets: an IN and an OUT endpoint of bulk
+// or interrupt type. A listed receiver is opened there; a device that refuses this user
+// is a possible receiver only with such an interface of the vendor-specific class.
+TEST(LibusbInterfaces, ThePacketInterfaceHasAnInAndAnOutEndpointForPackets)
+{
+    const auto endpoint = [](std::uint8_t address, std::uint8_t type) {
+        libusb_endpoint_descriptor e {};
+        e.bEndpointAddress = address;
+        e.bmAttributes = type;
+        return e;
+    };
+    const libusb_endpoint_descriptor bulkIn = endpoint(0x81, LIBUSB_TRANSFER_TYPE_BULK);
+    const libusb_endpoint_descriptor bulkOut = endpoint(0x02, LIBUSB_TRANSFER_TYPE_BULK);
+    const libusb_endpoint_descriptor interruptIn = endpoint(0x83, LIBUSB_TRANSFER_TYPE_INTERRUPT);
+    const libusb_endpoint_descriptor isochronousOut = endpoint(0x04, LIBUSB_TRANSFER_TYPE_ISOCHRONOUS);
+    using Iface = std::optional<std::uint8_t>;
+    const struct {
+        const char* what;
+        std::uint8_t interfaceClass;
+        std::vector<libusb_endpoint_descriptor> endpoints;
+        Iface any;         // PacketInterface of any class
+        Iface vendorOnly;  // of the vendor-specific class only
+    } cases[] = {
+        {"vendor, bulk both ways", LIBUSB_CLASS_VENDOR_SPEC, {bulkIn, bulkOut}, 3, 3},
+        {"vendor, interrupt in, bulk out", LIBUSB_CLASS_VENDOR_SPEC, {interruptIn, bulkOut}, 3, 3},
+        {"vendor, in only", LIBUSB_CLASS_VENDOR_SPEC, {bulkIn, interruptIn}, 1, std::nullopt},
+        {"vendor, isochronous out", LIBUSB_CLASS_VENDOR_SPEC, {bulkIn, isochronousOut}, 1, std::nullopt},
+        {"vendor, no endpoints", LIBUSB_CLASS_VENDOR_SPEC, {}, 1, std::nullopt},
+        {"mass storage, bulk both ways", LIBUSB_CLASS_MASS_STORAGE, {bulkIn, bulkOut}, 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Interface 0 has no settings, interface 3 is the case's, interface 1 a plain
+        // bulk pair of another class after it.
+        libusb_interface_descriptor tested {};
+        tested.bInterfaceNumber = 3;
+        tested.bInterfaceClass = c.interfaceClass;
+        tested.bNumEndpoints = static_cast<std::uint8_t>(c.endpoints.size());
+        tested.endpoint = c.endpoints.data();
+        const libusb_endpoint_descriptor pair[] = {bulkIn, bulkOut};
+        libusb_interface_descriptor plain {};
+        plain.bInterfaceNumber = 1;
+        plain.bInterfaceClass = LIBUSB_CLASS_COMM;
+        plain.bNumEndpoints = 2;
+        plain.endpoint = pair;
+        libusb_interface interfaces[3] {};
+        interfaces[1].altsetting = &tested;
+        interfaces[1].num_altsetting = 1;
+        interfaces[2].altsetting = &plain;
+        interfaces[2].num_altsetting = 1;
+        libusb_config_descriptor config {};
+        config.bNumInterfaces = 3;
+        config.interface = interfaces;
+        EXPECT_EQ(PacketInterface(config, false), c.any);
+        EXPECT_EQ(PacketInterface(config, true), c.vendorOnly);
+    }
+    EXPECT_EQ(PacketInterface(libusb_config_descriptor {}, false), std::nullopt) << "no interfaces";
 }
 
 TEST(LibusbTransport, WithoutAReceiverTheFirstIndexFindsNothingAndSaysWhy)
