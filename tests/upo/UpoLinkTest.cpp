@@ -243,16 +243,34 @@ TEST_F(ReceiverFixture, UnsentRequestsLateRepliesAndReleaseRepliesAsTheScenarioS
     }
 }
 
-TEST_F(ReceiverFixture, AProbeReplyThatCameTooLateWaitsForTheNextOpen)
+// A reply the station gave up waiting for is still sent: the next read takes it.
+TEST_F(ReceiverFixture, AProbeReplyThatCameTooLateIsWhatTheNextOpenReadsFirst)
 {
-    script = ParseScenario("receiver late identify/1 300ms").receiver;
-    Build("12");
-    EXPECT_EQ(OpenFailure(), "Не удалось открыть УПО");
-    clock.Sleep(1'000);  // the operator tries again a moment later
-    shell.log.clear();
-    link->UpoOpen();
-    EXPECT_EQ(shell.log, (Lines{"Серийный номер УПО  12", "Смотрю устройство 0", "Холостое чтение вернуло данные",
-                                "Открыл УПО (0)"}));
+    const struct {
+        const char* what;
+        std::uint32_t pauseMs;  // between the failed open and the next
+        Lines log;              // of the next open and a clear
+        const char* clearFailure;
+    } cases[] = {
+        {"come by the next open: drained as stale", 1'000,
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Холостое чтение вернуло данные", "Открыл УПО (0)",
+          "Очистка УПО"},
+         ""},
+        {"coming during the next probe: taken as its answer, and every answer after is one behind", 0,
+         {"Серийный номер УПО  12", "Смотрю устройство 0", "Открыл УПО (0)", "Очистка УПО"}, "Неправильный ответ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = ParseScenario("receiver late identify/1 300ms").receiver;
+        state.FUpoHandle = kInvalidHandle;
+        Build("12");
+        EXPECT_EQ(OpenFailure(), "Не удалось открыть УПО");
+        clock.Sleep(c.pauseMs);
+        shell.log.clear();
+        link->UpoOpen();
+        EXPECT_EQ(ErrorText([&] { link->UpoClear(); }), c.clearFailure);
+        EXPECT_EQ(shell.log, c.log);
+    }
 }
 
 struct ReplayFixture : ::testing::Test {
