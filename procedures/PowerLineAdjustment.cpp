@@ -18,6 +18,8 @@ void RunPowerLineAdjustment(StationContext& ctx, const PowerLineAdjustment& adju
     frame.dialogCaption = adjustment.dialogCaption;
     // The controller is set up before the unit is told to drop what it runs.
     frame.abortUnitFirst = false;
+    frame.cleanup = adjustment.atEnd;
+    CleanupOnExit outputsBack(ctx, frame);
 
     FrameBegin(ctx, frame);
     EnableAllActions(ctx.shell, false);

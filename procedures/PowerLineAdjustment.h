@@ -15,10 +15,14 @@ struct PowerLineAdjustment {
     std::string dialogCaption;
     // The adjustment's own loop; it returns once the operator has aborted.
     std::function<void()> loop;
+    // Switches the stand's outputs back at the very end, once the actions are enabled
+    // again, whichever way the adjustment ends (the reception's attenuation).
+    std::function<void(StationContext&)> atEnd;
 };
 
 // Banner, controller set up, the unit's own operation stopped, the dialog shown, the loop,
-// the dialog hidden; the actions enabled again on every way out.
+// the dialog hidden; the actions enabled again and the outputs switched back on every way
+// out (an error of another class, passing on to the caller, switches the outputs only).
 void RunPowerLineAdjustment(StationContext& ctx, const PowerLineAdjustment& adjustment);
 
 // When the operator has answered the dialog: the unit is stopped (logged) and true returned.

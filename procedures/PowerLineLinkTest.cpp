@@ -82,7 +82,12 @@ bool RunLinkTest(StationContext& ctx, const TestFrameSpec& frame)
 
 void ActTNetExecute(StationContext& ctx)
 {
-    const TestFrameSpec frame = LinkFrame();
+    TestFrameSpec frame = LinkFrame();
+    // The attenuation goes out at the very end, whichever way the test ends; an error of
+    // another class, passing on to the caller, takes it out on its way.
+    frame.cleanup = SwitchAttenuationOut;
+    CleanupOnExit attenuationOut(ctx, frame);
+
     EnableAllActions(ctx.shell, false);
     ctx.state.FAbortRequested = 0;
     bool ended = false;
@@ -95,5 +100,4 @@ void ActTNetExecute(StationContext& ctx)
     if (!ended)
         SwitchAttenuationOut(ctx);
     EnableAllActions(ctx.shell, true);
-    SwitchAttenuationOut(ctx);
 }

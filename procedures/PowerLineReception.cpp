@@ -23,6 +23,6 @@ void ActRXPNetExecute(StationContext& ctx)
             ctx.clock.Sleep(300);
         }
     };
+    adjustment.atEnd = [](StationContext& c) { c.stand.StandSetAttenuation(false); };
     RunPowerLineAdjustment(ctx, adjustment);
-    ctx.stand.StandSetAttenuation(false);
 }

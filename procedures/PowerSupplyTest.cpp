@@ -134,6 +134,7 @@ Outcome RunRevision6(StationContext& ctx)
 void ActTPowerExecute(StationContext& ctx)
 {
     Shell& shell = ctx.shell;
+    Outcome outcome = Outcome::Failed;
     TestFrameSpec frame;
     frame.label = TResultLabel::STPower;
     frame.name = "Проверка источника питания";
@@ -143,35 +144,40 @@ void ActTPowerExecute(StationContext& ctx)
         c.stand.StandSetLoad12V(false);
         c.clock.Sleep(kRelaySettleMs);
     };
+    // And at the end, whichever way the test ends, an error of another class included; an
+    // early end has switched the relay off already.
+    frame.cleanup = [&outcome](StationContext& c) {
+        if (outcome == Outcome::EndedEarly)
+            return;
+        c.stand.StandSetLoad12V(false);
+        c.clock.Sleep(kRelaySettleMs);
+    };
 
     EnableAllActions(shell, false);
     ctx.state.FAbortRequested = 0;
 
-    Outcome outcome = Outcome::Failed;
-    FrameGuarded(ctx, frame, [&] {
-        FramePrologue(ctx, frame);
-        shell.SetAbortCaption("Проверка источника питания");
-        ctx.stand.StandSetLoad12V(true);
-        ctx.clock.Sleep(kRelaySettleMs);
+    {
+        CleanupOnExit loadOff(ctx, frame);
+        FrameGuarded(ctx, frame, [&] {
+            FramePrologue(ctx, frame);
+            shell.SetAbortCaption("Проверка источника питания");
+            ctx.stand.StandSetLoad12V(true);
+            ctx.clock.Sleep(kRelaySettleMs);
 
-        const StationSettings settings = shell.Settings();
-        if (settings.RbRev5) {
-            outcome = RunRevision5(ctx);
-        } else if (settings.RbRev6) {
-            outcome = RunRevision6(ctx);
-        } else {
-            // Nothing was checked: the unit must not leave the station as passed.
-            shell.LogLine("Не выбран тип PN410R в параметрах: проверка не выполнена");
-            outcome = Outcome::Failed;
-        }
-        return outcome == Outcome::Passed;
-    });
-
-    // An early end has switched the relay off already; the actions come back in every case,
-    // so that a check-all sequence goes on with the next test.
-    if (outcome != Outcome::EndedEarly) {
-        ctx.stand.StandSetLoad12V(false);
-        ctx.clock.Sleep(kRelaySettleMs);
+            const StationSettings settings = shell.Settings();
+            if (settings.RbRev5) {
+                outcome = RunRevision5(ctx);
+            } else if (settings.RbRev6) {
+                outcome = RunRevision6(ctx);
+            } else {
+                // Nothing was checked: the unit must not leave the station as passed.
+                shell.LogLine("Не выбран тип PN410R в параметрах: проверка не выполнена");
+                outcome = Outcome::Failed;
+            }
+            return outcome == Outcome::Passed;
+        });
     }
+    // The actions come back after every end, the early ones included, so that a check-all
+    // sequence goes on with the next test.
     EnableAllActions(shell, true);
 }

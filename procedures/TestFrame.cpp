@@ -28,25 +28,6 @@ void WriteVerdict(StationContext& ctx, const TestFrameSpec& frame, bool passed)
     }
 }
 
-// Runs the frame's cleanup when the frame is left, whichever way: also when an error of
-// another class passes on to the caller, so no stand output stays switched on. A cleanup
-// switches outputs and waits; it raises nothing.
-class CleanupOnExit {
-public:
-    CleanupOnExit(StationContext& ctx, const TestFrameSpec& frame) : ctx_(ctx), frame_(frame) {}
-    CleanupOnExit(const CleanupOnExit&) = delete;
-    CleanupOnExit& operator=(const CleanupOnExit&) = delete;
-    ~CleanupOnExit()
-    {
-        if (frame_.cleanup)
-            frame_.cleanup(ctx_);
-    }
-
-private:
-    StationContext& ctx_;
-    const TestFrameSpec& frame_;
-};
-
 }  // namespace
 
 void FrameBegin(StationContext& ctx, const TestFrameSpec& frame)

@@ -66,6 +66,26 @@ std::string TestBanner(const std::string& name);
 // are shown and count as a failure; others pass on to the caller.
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame);
 
+// Runs the frame's cleanup when the frame is left, whichever way: also when an error of
+// another class passes on to the caller, so no stand output stays switched on. A cleanup
+// switches outputs and waits; it raises nothing. A test that builds its run from the
+// pieces below holds one over them as the frame does.
+class CleanupOnExit {
+public:
+    CleanupOnExit(StationContext& ctx, const TestFrameSpec& frame) : ctx_(ctx), frame_(frame) {}
+    CleanupOnExit(const CleanupOnExit&) = delete;
+    CleanupOnExit& operator=(const CleanupOnExit&) = delete;
+    ~CleanupOnExit()
+    {
+        if (frame_.cleanup)
+            frame_.cleanup(ctx_);
+    }
+
+private:
+    StationContext& ctx_;
+    const TestFrameSpec& frame_;
+};
+
 // The frame's pieces, in the order the frame runs them.
 
 // OK enabled as the test says, no answer yet.

@@ -2,6 +2,7 @@
 // station's network controller, power line and unit: logs, labels, what went onto the
 // line, the attenuation, and the stand's outputs left idle on every way out.
 #include "ProcedureFixture.h"
+#include "StationTimeline.h"
 #include "procedures/PowerLineTransmission.h"
 
 namespace {
@@ -89,7 +90,10 @@ TEST_F(PowerLineFixture, TenLostAnswersStillPassElevenFail)
         EXPECT_EQ(shell.log[4], "Всего послано 50 пакетов");
         EXPECT_EQ(shell.log[5], "Зафиксировано " + std::to_string(c.errors) + " ошибок");
         EXPECT_EQ(shell.ResultText(TResultLabel::STNet), c.verdict);
-        EXPECT_EQ(station->State().FErrorCount, std::string(c.verdict) == "Верно" ? 0 : 1);
+        const bool passed = std::string(c.verdict) == "Верно";
+        EXPECT_EQ(station->State().FErrorCount, passed ? 0 : 1);
+        // The success line comes with a pass only.
+        EXPECT_EQ(Lines(shell.log.begin() + 6, shell.log.end()), passed ? Lines {"Операция завершена успешно"} : Lines {});
         ExpectLeftIdleAndUsable();
     }
 }
@@ -234,6 +238,185 @@ TEST_F(PowerLineFixture, AnAdjustmentShowsAnErrorWithoutLabelOrCount)
         EXPECT_EQ(shell.messages[0].text, "Ошибка записи конфигурации в сетевой контроллер");
         EXPECT_EQ(station->State().FErrorCount, 0);
         ExpectLeftIdleAndUsable();
+    }
+}
+
+// The link test's waits on the clock, and its words to the unit: none, as it needs no
+// start command. 750 ms from the controller set up to the attenuation switched out; 50 ms
+// from each packet to the next, and at the twentieth to the attenuation switched in,
+// then 500 ms more; at the end the actions back, the attenuation out and 750 ms.
+TEST(PowerLineLink, WaitsOnTheClockAndNoWordToTheUnit)
+{
+    TimedBench f;
+    f.BuildQuiet();
+    f.RunAction(TActionId::ActTNet);
+    EXPECT_EQ(f.Label(TResultLabel::STNet), "Верно");
+    EXPECT_TRUE(f.Words().empty());
+
+    const Timeline& t = f.Events();
+    const std::size_t setUp = t.Find("log: Сетевой контроллер настроен");
+    ASSERT_NE(setUp, Timeline::npos);
+    EXPECT_EQ(t.MsBetween(setUp, t.Find("write", setUp)), 750.0);
+
+    const auto [in, out] = f.SwitchedOnceEach(0x10);
+    ASSERT_NE(in, Timeline::npos);
+    for (int packet = 1; packet <= 50; ++packet) {
+        SCOPED_TRACE(packet);
+        const std::size_t shown = t.Find("info: \nПослано пакетов: " + std::to_string(packet) + "\nОшибок: 0");
+        ASSERT_NE(shown, Timeline::npos);
+        const std::size_t next = t.Find("write", shown);
+        EXPECT_EQ(t.MsBetween(shown, next), 50.0);
+        if (packet == 20) {
+            EXPECT_EQ(next, in);
+            const std::size_t logged = t.Find("log: Включаю ослабление", shown);
+            EXPECT_EQ(t.MsBetween(next, logged), 0.0);
+            EXPECT_EQ(t.MsBetween(logged, t.Find("write", logged)), 500.0);
+        }
+    }
+    const std::size_t actionsBack = t.Last("actions on");
+    EXPECT_LT(actionsBack, out);
+    EXPECT_EQ(t.MsBetween(actionsBack, out), 0.0);
+    EXPECT_EQ(std::round((f.sim->clock.NowNs() - t.At(out)) / 1e3) / 1e3, 750.0);
+}
+
+// Whichever way the link test ends, the attenuation ends switched out. After an error of
+// the station's class: the message box, the attenuation out, 750 ms, the actions back, out
+// once more and 750 ms. An error of another class takes it out on its way, 750 ms before
+// the program's own box. The unit hears from the station only when the operator aborts.
+TEST(PowerLineLink, EveryWayOutSwitchesTheAttenuationOut)
+{
+    const struct {
+        const char* what;
+        std::vector<Answer> answers;
+        const char* verdict;
+        const char* message;
+        std::vector<std::uint16_t> words;
+        int failAtPump = 0;
+        bool stationError = false;
+    } cases[] = {
+        {"passed", {}, "Верно", nullptr, {}},
+        // One pump per answered packet: the abort comes in the 25th, attenuated.
+        {"aborted", std::vector<Answer>(24, Answer::Wait), "Ошибка", nullptr, {0x0900}},
+        {"an error of the station's class, attenuated", {}, "Ошибка", "Сбой в канале связи.", {}, 25, true},
+        {"an error of another class, attenuated", {}, "", "Сбой окна.", {}, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedBench f;
+        f.shell.abortAnswers.assign(c.answers.begin(), c.answers.end());
+        if (!c.answers.empty())
+            f.shell.abortAnswers.push_back(Answer::Cancel);
+        f.shell.failAtPump = c.failAtPump;
+        f.shell.failWithStationError = c.stationError;
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActTNet);
+        EXPECT_EQ(f.Label(TResultLabel::STNet), c.verdict);
+        EXPECT_EQ(f.Words(), c.words);
+        f.ExpectLeftIdleAndUsable();
+
+        const Timeline& t = f.Events();
+        const auto [in, out] = f.SwitchedOnceEach(0x10);
+        ASSERT_NE(in, Timeline::npos);
+        const std::size_t actionsBack = t.Last("actions on");
+        if (!c.message) {
+            EXPECT_TRUE(f.shell.messages.empty());
+            EXPECT_EQ(t.MsBetween(actionsBack, out), 0.0);
+            continue;
+        }
+        const std::size_t box = t.Find(std::string("message: ") + c.message);
+        ASSERT_NE(box, Timeline::npos);
+        if (c.stationError) {
+            EXPECT_LT(box, out);
+            EXPECT_EQ(t.MsBetween(out, actionsBack), 750.0);
+            const std::size_t outAgain = t.Find("write", actionsBack);
+            EXPECT_EQ(t.MsBetween(actionsBack, outAgain), 0.0);
+            EXPECT_EQ(t[outAgain].after & 0x10, 0);
+        } else {
+            EXPECT_GT(box, out);
+            EXPECT_EQ(t.MsBetween(out, box), 750.0);
+        }
+    }
+}
+
+// The reception stream: the two plain words and the first counted one follow each other
+// at once; from then on, 300 ms between one word and the next.
+TEST(PowerLineReception, ThreeHundredMsBetweenCountedWords)
+{
+    TimedBench f;
+    f.shell.abortAnswers.assign(6, Answer::Wait);
+    f.shell.abortAnswers.push_back(Answer::Cancel);
+    f.BuildQuiet();
+    f.RunAction(TActionId::ActRXPNet);
+    // One pump per word, as the controller is polled once for each.
+    const auto pumps = f.Events().FindAll("pump");
+    ASSERT_EQ(pumps.size(), 7u);
+    const double word = f.Events().MsBetween(pumps[0], pumps[1]);
+    EXPECT_EQ(f.Events().MsBetween(pumps[1], pumps[2]), word);
+    for (std::size_t k = 3; k < pumps.size(); ++k)
+        EXPECT_EQ(f.Events().MsBetween(pumps[k - 1], pumps[k]), word + 300) << k;
+}
+
+// Both adjustments tell the unit quietly to drop what it runs once the controller is set
+// up and before the dialog shows, and stop it, logged, at the operator's abort: two abort
+// words and nothing else.
+TEST(PowerLineAdjustments, StopTheUnitQuietlyAfterSettingUpTheController)
+{
+    for (const TActionId action : {TActionId::ActRXPNet, TActionId::ActTRPNet}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        TimedBench f;
+        f.shell.abortAnswers = {Answer::Wait, Answer::Cancel};
+        f.BuildQuiet();
+        f.RunAction(action);
+        EXPECT_EQ(f.Words(), (std::vector<std::uint16_t> {0x0900, 0x0900}));
+        const Timeline& t = f.Events();
+        const std::size_t setUp = t.Find("log: Сетевой контроллер настроен");
+        const std::size_t shown = t.Find("show");
+        ASSERT_NE(setUp, Timeline::npos);
+        ASSERT_NE(shown, Timeline::npos);
+        EXPECT_GT(f.Arrival(0x0900), t.At(setUp));
+        EXPECT_LT(f.Arrival(0x0900), t.At(shown));
+        EXPECT_EQ(t.FindAll("log: Операция прекращена").size(), 1u) << "the first abort is quiet";
+        EXPECT_GT(f.Arrival(0x0900, 1), t.At(t.FindAll("pump").back()));
+        EXPECT_EQ(f.Tail().back(), "Операция прекращена");
+    }
+}
+
+// Whichever way the reception with "Ослабление" ends, the attenuation ends switched out:
+// after the actions are back, or, for an error of another class, before the program's box.
+TEST(PowerLineReception, EveryWayOutSwitchesTheAttenuationOut)
+{
+    const struct {
+        const char* what;
+        const char* scenario;
+        std::vector<Answer> answers;
+        const char* message;
+        int failAtPump = 0;
+    } cases[] = {
+        {"aborted", "", {Answer::Wait, Answer::Cancel}, nullptr},
+        {"a controller error", "network no-ack configuration", {}, "Ошибка записи конфигурации в сетевой контроллер"},
+        {"an error of another class", "", {}, "Сбой окна.", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedBench f;
+        f.scenarioText = c.scenario;
+        f.shell.settings.CBNetReduce = true;
+        f.shell.abortAnswers.assign(c.answers.begin(), c.answers.end());
+        f.shell.failAtPump = c.failAtPump;
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActRXPNet);
+        f.ExpectLeftIdleAndUsable();
+        const Timeline& t = f.Events();
+        const auto [in, out] = f.SwitchedOnceEach(0x10);
+        ASSERT_NE(in, Timeline::npos);
+        if (c.failAtPump) {
+            const std::size_t box = t.Find(std::string("message: ") + c.message);
+            ASSERT_NE(box, Timeline::npos);
+            EXPECT_LT(out, box);
+        } else {
+            EXPECT_EQ(f.shell.messages.size(), c.message ? 1u : 0u);
+            EXPECT_GT(out, t.Last("actions on"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // supply switched by the scenario's operator, the load relay and the network controller
 // that tells the station whether the unit's supply is on.
 #include "ProcedureFixture.h"
+#include "StationTimeline.h"
 
 namespace {
 
@@ -208,6 +209,158 @@ TEST_F(PowerFixture, AnErrorSwitchesTheLoadOffBeforeItsMessage)
     EXPECT_EQ(shell.ResultText(TResultLabel::STPower), "Ошибка");
     EXPECT_EQ(station->State().FErrorCount, 1);
     ExpectLeftIdleAndUsable();
+}
+
+// The load relay and the waits on the clock. Revision 5: on 750 ms before the measurement
+// prompt and on while it shows; off once the operator has measured, 750 ms before 3900
+// goes out; the controller probed 50 ms after each look at the dialog. Revision 6: on
+// 750 ms before the first check and until after the unit's last word. Either way the
+// actions come back 750 ms after the relay's last switching off.
+TEST(PowerSupply, LoadRelayAndWaitsAroundTheUnitsWords)
+{
+    for (const bool rev5 : {true, false}) {
+        SCOPED_TRACE(rev5 ? "revision 5" : "revision 6");
+        TimedBench f;
+        f.shell.settings.RbRev5 = rev5;
+        f.shell.settings.RbRev6 = !rev5;
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActTPower);
+        EXPECT_EQ(f.Label(TResultLabel::STPower), "Верно");
+
+        const Timeline& t = f.Events();
+        const auto [on, off] = f.SwitchedOnceEach(0x20);
+        ASSERT_NE(on, Timeline::npos);
+        EXPECT_LT(f.Arrival(0x0900), t.At(on)) << "the unit is stopped first";
+        if (rev5) {
+            const std::size_t prompt = t.Find("modal");
+            ASSERT_NE(prompt, Timeline::npos);
+            EXPECT_EQ(t.MsBetween(on, prompt), 750.0);
+            EXPECT_LT(prompt, off) << "on while the operator measures";
+            const std::size_t check = t.Find("log: Посылаю команду 3900");
+            ASSERT_NE(check, Timeline::npos);
+            EXPECT_EQ(t.MsBetween(off, check), 750.0);
+            EXPECT_GT(f.Arrival(0x3900), t.At(off));
+            // Each look at the dialog in the supply waits, then 50 ms to the next probe.
+            const auto pumps = t.FindAll("pump");
+            ASSERT_GE(pumps.size(), 10u);
+            for (const std::size_t pump : pumps)
+                EXPECT_EQ(t.MsBetween(pump, t.Find("write", pump)), 50.0);
+        } else {
+            const std::size_t first = t.Find("log: Посылаю команду 4500");
+            ASSERT_NE(first, Timeline::npos);
+            EXPECT_EQ(t.MsBetween(on, first), 750.0);
+            EXPECT_EQ(t.MsBetween(on, t.Find("show")), 750.0);
+            EXPECT_GT(t.At(off), f.LastArrival()) << "both checks under the load";
+        }
+        const std::size_t actionsBack = t.Last("actions on");
+        ASSERT_NE(actionsBack, Timeline::npos);
+        EXPECT_EQ(t.MsBetween(t.LastWriteBefore(actionsBack, f.DataPort()), actionsBack), 750.0);
+    }
+}
+
+// The supply waits take two probes in a row to end: one lost answer while the supply is
+// still on does not end the first, one answer while it is still off does not end the
+// second. Either would otherwise find the unit's check still running and fail it.
+TEST(PowerSupply, OneProbeAloneEndsNeitherSupplyWait)
+{
+    const struct {
+        const char* what;
+        const std::string& prompt;  // the showing at which the line is disturbed
+        bool replyHigh;             // high: no answer; low: an answer where there is none
+        std::int64_t forNs;
+    } cases[] = {
+        // Both attempts of one probe, not the next probe.
+        {"one probe unanswered while the supply is on", kSwitchOff, true, 150'000'000},
+        // The first probe only.
+        {"one probe answered while the supply is off", kSwitchOn, false, 10'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedBench f;
+        f.shell.settings.RbRev5 = true;
+        f.shell.settings.CBNoQuestion = true;
+        f.shell.onShow = [&f, &c] {
+            if (f.shell.abortInfo == c.prompt)
+                f.port->HoldReply(c.replyHigh, c.forNs);
+        };
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActTPower);
+        EXPECT_EQ(f.shell.log, (Lines {kBanner, "Посылаю команду 3900", "Выполняется команда 39..."}));
+        EXPECT_EQ(f.shell.abortInfos, (Lines {kSwitchOff, kSwitchOn}));
+        EXPECT_EQ(f.Label(TResultLabel::STPower), "Верно");
+    }
+}
+
+// Whichever way the test ends, the load relay ends off: off 750 ms before an error's
+// message box (the test's own, or the program's for an error of another class), and 750
+// ms before the actions come back, except after the early ends of revision 5, which have
+// switched it off already and give the actions back at once.
+TEST(PowerSupply, EveryWayOutLeavesTheLoadOff)
+{
+    const struct {
+        const char* what;
+        bool rev5;
+        bool prompt;  // revision 5 asks for the measurement
+        const char* scenario;
+        std::vector<Answer> answers;
+        const char* verdict;
+        const char* message;
+        bool endsEarly = false;
+        int failAtPump = 0;
+        bool stationError = false;
+    } cases[] = {
+        {"revision 6 passed", false, false, "", {}, "Верно", nullptr},
+        {"revision 6 failed by the unit", false, false, "unit 4500 result 39", {}, "Ошибка", nullptr},
+        {"revision 5 passed", true, true, "", {}, "Верно", nullptr},
+        {"measurement refused", true, true, "", {Answer::Cancel}, "Ошибка", nullptr, true},
+        {"the unit's check done at once", true, false, "unit 3900 time 0", {}, "Ошибка", nullptr, true},
+        {"aborted in the supply wait", true, false, "network supply never", {Answer::Wait, Answer::Cancel}, "Ошибка",
+         nullptr, true},
+        {"a wrong reply to 3900", true, false, "unit 3900 reply 4039", {}, "Ошибка", "Неправильный ответ УОО"},
+        {"the unit stops answering under the load", false, false, "fault silent always on 4500", {}, "Ошибка",
+         "Нет ответа от УОО"},
+        {"an error of the station's class under the load", false, false, "", {}, "Ошибка", "Сбой в канале связи.",
+         false, 1, true},
+        {"an error of another class under the load", false, false, "", {}, "", "Сбой окна.", false, 1},
+        {"an error of another class in the supply wait", true, false, "", {}, "", "Сбой окна.", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedBench f;
+        f.scenarioText = c.scenario;
+        f.shell.settings.RbRev5 = c.rev5;
+        f.shell.settings.RbRev6 = !c.rev5;
+        f.shell.settings.CBNoQuestion = !c.prompt;
+        f.shell.abortAnswers.assign(c.answers.begin(), c.answers.end());
+        f.shell.failAtPump = c.failAtPump;
+        f.shell.failWithStationError = c.stationError;
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActTPower);
+        EXPECT_EQ(f.Label(TResultLabel::STPower), c.verdict);
+        f.ExpectLeftIdleAndUsable();
+
+        const Timeline& t = f.Events();
+        const auto [on, off] = f.SwitchedOnceEach(0x20);
+        ASSERT_NE(on, Timeline::npos);
+        if (c.message) {
+            const std::size_t box = t.Find(std::string("message: ") + c.message);
+            ASSERT_NE(box, Timeline::npos);
+            EXPECT_GT(box, off);
+            EXPECT_EQ(t.MsBetween(t.LastWriteBefore(box, f.DataPort()), box), 750.0);
+        } else {
+            EXPECT_TRUE(f.shell.messages.empty());
+        }
+        const std::size_t actionsBack = t.Last("actions on");
+        ASSERT_NE(actionsBack, Timeline::npos);
+        if (c.endsEarly) {
+            // The early end's own log line, and at once the actions; nothing switched between.
+            const std::size_t lastLine = actionsBack - 1;
+            EXPECT_EQ(t[lastLine].what.rfind("log: ", 0), 0u) << t[lastLine].what;
+            EXPECT_EQ(t.MsBetween(lastLine, actionsBack), 0.0);
+        } else {
+            EXPECT_EQ(t.MsBetween(t.LastWriteBefore(actionsBack, f.DataPort()), actionsBack), 750.0);
+        }
+    }
 }
 
 }  // namespace

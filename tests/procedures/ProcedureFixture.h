@@ -33,6 +33,9 @@ struct StationBenchWith {
     std::unique_ptr<VirtualStation> sim;
     Shell shell;
     std::unique_ptr<Station> station;
+    // A port a test puts between the station and the simulated stand (a recorder of the
+    // stand's writes), made once the simulated station exists; none: the stand itself.
+    std::function<PortIo&(VirtualStation&)> portInFront;
 
     void Build() { BuildFrom(ParseScenario(scenarioText)); }
 
@@ -45,7 +48,12 @@ struct StationBenchWith {
         StationDevices devices = sim->Devices();
         if (adjust)
             adjust(*sim, devices);
-        station = std::make_unique<Station>(shell, devices);
+        if (portInFront)
+            station = std::make_unique<Station>(shell, StationDevices {devices.clock, portInFront(*sim), devices.beeper,
+                                                                       devices.ports, devices.files, devices.wallClock,
+                                                                       devices.receivers});
+        else
+            station = std::make_unique<Station>(shell, devices);
         shell.Attach(*station);
         station->FormCreate();
         shell.log.clear();

@@ -1,6 +1,7 @@
 // The tests that switch or read the stand: sensor loops, relay, telephone line; and the
 // line transmit-level adjustment.
 #include "ProcedureFixture.h"
+#include "StationTimeline.h"
 
 #include "procedures/TestFrame.h"
 
@@ -108,6 +109,9 @@ TEST_F(ProcedureFixture, RelayFaultIsLoggedWithItsText)
 
 // The relay-test output is on from 750 ms before the start until the end, and off
 // again whichever way the test ends; the unit's relay measured it on (its result is 0).
+// On the clock: switched on after the unit was told to drop what it ran, 750 ms before
+// the start command goes out; switched off after the unit's last word and, for an error
+// of the station's own class, after its message box; the actions come back 750 ms later.
 TEST(Relay, TestOutputOnForTheWholeTestAndOffAfterEveryEnd)
 {
     const struct {
@@ -116,18 +120,22 @@ TEST(Relay, TestOutputOnForTheWholeTestAndOffAfterEveryEnd)
         std::vector<Answer> answers;
         const char* verdict;
         const char* message;
+        int failAtPump = 0;  // an error of another class at this pump point
     } cases[] = {
         {"healthy", "", {}, "Верно", nullptr},
         {"Прервать", "", {Answer::Cancel}, "Ошибка", nullptr},
         {"start refused", "unit 1D00 reply 4000", {}, "Ошибка", nullptr},
         {"the unit stops answering after the start", "fault silent always on 1D00", {}, "Ошибка", "Нет ответа от УОО"},
+        // Not the test's to handle: it passes on to the program's own handler, which shows it.
+        {"an error of another class while polling", "", {}, "", "Сбой окна.", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StationBench f;
+        TimedBench f;
         f.scenarioText = c.scenario;
         f.shell.abortAnswers.assign(c.answers.begin(), c.answers.end());
-        f.Build();
+        f.shell.failAtPump = c.failAtPump;
+        f.BuildQuiet();
         f.sim->stand.SetRecording(true);
         f.sim->stand.SetRecordLimit(1'000'000);
         const std::int64_t startNs = f.sim->clock.NowNs();
@@ -155,6 +163,29 @@ TEST(Relay, TestOutputOnForTheWholeTestAndOffAfterEveryEnd)
         f.ExpectStandIdle();
         EXPECT_GE(f.sim->clock.NowNs() - startNs, 1'500'000'000) << "750 ms after each switching";
         f.ExpectLeftUsable();
+
+        const Timeline& t = f.Events();
+        const auto [switchedOn, switchedOff] = f.SwitchedOnceEach(0x08);
+        ASSERT_NE(switchedOn, Timeline::npos);
+        EXPECT_LT(f.Arrival(0x0900), t.At(switchedOn)) << "the unit is stopped first";
+        const std::size_t start = t.Find("log: Посылаю команду 1D00");
+        ASSERT_NE(start, Timeline::npos);
+        EXPECT_GT(start, switchedOn);
+        EXPECT_EQ(t.MsBetween(switchedOn, start), 750.0);
+        EXPECT_GT(t.At(switchedOff), f.LastArrival()) << "on while the unit works its relay";
+        const std::size_t message = t.Find(std::string("message: ") + (c.message ? c.message : ""));
+        if (c.message) {
+            ASSERT_NE(message, Timeline::npos);
+            // The frame's own error box comes first; another error's box is the program's.
+            if (c.failAtPump)
+                EXPECT_GT(message, switchedOff);
+            else
+                EXPECT_LT(message, switchedOff);
+        }
+        const std::size_t actionsBack = t.Last("actions on");
+        ASSERT_NE(actionsBack, Timeline::npos);
+        EXPECT_GT(actionsBack, switchedOff);
+        EXPECT_EQ(t.MsBetween(switchedOff, actionsBack), 750.0);
     }
 }
 
@@ -178,6 +209,8 @@ TEST(TelephoneLine, FiveFullChangesOfTheRelayPassTheSecondPhase)
         {"four changes, then silence", "stand relay falls 4", {}, noChange, "Ошибка"},
         {"a slow relay, 2.4 s per level", "stand relay high 2.4s low 2.4s", {},
          Join({voltage, relay, {"Операция завершена успешно"}}), "Верно"},
+        {"a relay slower than the countdown, 2.6 s per level", "stand relay high 2.6s low 2.6s", {}, noChange,
+         "Ошибка"},
         {"line voltage not detected: no relay phase", "unit 2500 result 15", {},
          Join({voltage, {"Линейное напряжение не обнаруживается"}}), "Ошибка"},
         {"Прервать in the first phase", "", {Answer::Cancel}, Join({voltage, {"Операция прекращена"}}), "Ошибка"},
@@ -196,6 +229,40 @@ TEST(TelephoneLine, FiveFullChangesOfTheRelayPassTheSecondPhase)
         // The relay operation never outlives the test.
         EXPECT_EQ(f.sim->unit.RunningCommand(), 0);
         f.ExpectLeftUsable();
+    }
+}
+
+// Each level is given 50 turns of the loop, 50 ms apart, the one that gives up included;
+// the dialog's answer is looked for once per turn. A level already high counts as the
+// first rise at the first turn, and the countdown starts again from there.
+TEST(TelephoneLine, ALevelThatNeverChangesIsGivenFiftyTurnsOf50Ms)
+{
+    const struct {
+        const char* scenario;
+        std::size_t turns;
+    } cases[] = {
+        {"stand relay stuck low", 50},
+        {"stand relay stuck high", 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        TimedBench f;
+        f.scenarioText = c.scenario;
+        f.BuildQuiet();
+        f.RunAction(TActionId::ActTLine);
+        EXPECT_EQ(f.Label(TResultLabel::STLine), "Ошибка");
+        const Timeline& t = f.Events();
+        const std::size_t phase = t.Find("info: Проверка телефонного реле.");
+        ASSERT_NE(phase, Timeline::npos);
+        // The turns' pumps, up to the abort that gives up (its exchange pumps too).
+        const std::int64_t givenUp = f.Arrival(0x0900, 1);
+        std::vector<std::size_t> turns;
+        for (std::size_t i = t.Find("pump", phase); i != Timeline::npos && t.At(i) < givenUp; i = t.Find("pump", i + 1))
+            turns.push_back(i);
+        ASSERT_EQ(turns.size(), c.turns);
+        for (std::size_t k = 1; k < turns.size(); ++k)
+            EXPECT_EQ(t.MsBetween(turns[k - 1], turns[k]), 50.0) << k;
+        EXPECT_EQ(f.Tail().back(), "нет изменения уровня");
     }
 }
 
