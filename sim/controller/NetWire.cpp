@@ -24,6 +24,21 @@ void NetWire::LinesChanged(bool data, bool clock)
         Fall(now);
 }
 
+bool NetWire::ReadReply()
+{
+    if (!replyBit_)
+        return true;
+    if (clock_.NowNs() - riseNs_ >= kHalfBitNs)
+        return replyBit_->driven ? replyBit_->level : true;
+    // The controller is still turning the line round: what the station reads is not the
+    // answer, and a station that reads here is out of step with the controller.
+    ++frame_.earlyReads;
+    ++counters_.earlyReads;
+    if (!replyBit_->driven || replyBit_->acknowledge)
+        return true;
+    return !replyBit_->level;
+}
+
 void NetWire::HalfBit(std::int64_t lengthNs)
 {
     if (frame_.shortestHalfBitNs == 0 || lengthNs < frame_.shortestHalfBitNs)
@@ -36,11 +51,20 @@ void NetWire::Record(bool acknowledged, std::int64_t now)
 {
     frame_.acknowledged = acknowledged;
     frame_.endNs = now;
-    if (acknowledged)
+    if (acknowledged) {
         ++counters_.acknowledged;
-    else if (frame_.tooFast)
-        ++counters_.tooFast;
+    } else {
+        if (frame_.tooFast)
+            ++counters_.tooFast;
+        if (frame_.tooSoon)
+            ++counters_.tooSoon;
+    }
     frames_log_.Add(frame_);
+}
+
+void NetWire::QuietAfter(std::int64_t endNs, bool taken)
+{
+    listensFromNs_ = endNs + kPauseNs + (taken ? frames_.BusyAfterNs(frame_.sent) : kRetryPauseNs);
 }
 
 void NetWire::Begin(std::int64_t now)
@@ -48,6 +72,9 @@ void NetWire::Begin(std::int64_t now)
     ++counters_.frames;
     frame_ = Frame {};
     frame_.startNs = now;
+    // The first bit went onto NetData a half bit before this edge; the quiet time must be
+    // over by then.
+    frame_.tooSoon = now - kHalfBitNs < listensFromNs_;
     expected_ = 1;
     replyBytes_ = 0;
     byte_ = 0;
@@ -61,6 +88,7 @@ void NetWire::Rise(std::int64_t now)
     if (quiet && stage_ != Stage::Idle && stage_ != Stage::Deaf) {
         ++counters_.abandoned;
         Record(false, lastEdgeNs_);
+        QuietAfter(lastEdgeNs_, false);
         stage_ = Stage::Idle;
     }
     if (stage_ == Stage::Deaf && quiet)
@@ -70,6 +98,8 @@ void NetWire::Rise(std::int64_t now)
 
     switch (stage_) {
     case Stage::Deaf:
+        QuietAfter(now, false);
+        return;
     case Stage::AckHeld:
         return;
     case Stage::Idle:
@@ -82,26 +112,14 @@ void NetWire::Rise(std::int64_t now)
         HalfBit(now - dataChangedNs_);
         TakeBit(now);
         return;
-    case Stage::Replying: {
+    case Stage::Replying:
         HalfBit(now - fallNs_);
-        const std::size_t index = static_cast<std::size_t>(bit_ / 8);
-        const std::uint8_t mask = static_cast<std::uint8_t>(1u << (bit_ % 8));
-        // A controller that does not answer leaves the line high.
-        if (!frames_.Answers())
-            frame_.reply[index] = static_cast<std::uint8_t>(frame_.reply[index] | mask);
-        reply_ = (frame_.reply[index] & mask) != 0;
-        if (++bit_ == static_cast<int>(8 * replyBytes_))
-            stage_ = Stage::Acknowledging;
+        PutReplyBit();
         return;
-    }
-    case Stage::Acknowledging: {
+    case Stage::Acknowledging:
         HalfBit(now - fallNs_);
-        const bool acknowledged = frames_.Answers() && !frame_.tooFast && frames_.Complete(frame_.sent);
-        reply_ = !acknowledged;
-        Record(acknowledged, now);
-        stage_ = Stage::AckHeld;
+        Acknowledge();
         return;
-    }
     }
 }
 
@@ -120,6 +138,7 @@ void NetWire::TakeBit(std::int64_t now)
             // Nothing that follows can be read right; wait for the pause after the frame.
             ++counters_.refused;
             Record(false, now);
+            QuietAfter(now, false);
             stage_ = Stage::Deaf;
             return;
         }
@@ -134,15 +153,43 @@ void NetWire::TakeBit(std::int64_t now)
     stage_ = replyBytes_ != 0 ? Stage::Replying : Stage::Acknowledging;
 }
 
+void NetWire::PutReplyBit()
+{
+    const std::size_t index = static_cast<std::size_t>(bit_ / 8);
+    const std::uint8_t mask = static_cast<std::uint8_t>(1u << (bit_ % 8));
+    // A controller that does not answer leaves the line high.
+    const bool answers = frames_.Answers();
+    if (!answers)
+        frame_.reply[index] = static_cast<std::uint8_t>(frame_.reply[index] | mask);
+    replyBit_ = ReplyBit {(frame_.reply[index] & mask) != 0, answers, false};
+    if (++bit_ == static_cast<int>(8 * replyBytes_))
+        stage_ = Stage::Acknowledging;
+}
+
+void NetWire::Acknowledge()
+{
+    const bool answers = frames_.Answers();
+    frame_.acknowledged = answers && !frame_.tooFast && !frame_.tooSoon && frames_.Complete(frame_.sent);
+    replyBit_ = ReplyBit {!frame_.acknowledged, answers, true};
+    stage_ = Stage::AckHeld;
+}
+
 void NetWire::Fall(std::int64_t now)
 {
     lastEdgeNs_ = now;
     fallNs_ = now;
-    if (stage_ == Stage::Idle || stage_ == Stage::Deaf)
+    replyBit_.reset();
+    if (stage_ == Stage::Idle)
         return;
+    if (stage_ == Stage::Deaf) {
+        QuietAfter(now, false);
+        return;
+    }
     HalfBit(now - riseNs_);
     if (stage_ == Stage::AckHeld) {
-        reply_ = true;
+        // The frame ends with its acknowledge pulse; a pulse cut short is recorded with it.
+        Record(frame_.acknowledged, now);
+        QuietAfter(now, frame_.acknowledged);
         stage_ = Stage::Idle;
     }
 }

@@ -26,6 +26,9 @@ struct NetworkScript {
     bool silent = false;
     // The controller returns its reply bytes but never acknowledges frames of this kind.
     std::optional<NetFrameKind> noAcknowledge;
+    // ... only at the first attempt of each such frame: the station's second attempt,
+    // the same bytes again right after it, is taken.
+    bool noAcknowledgeOnce = false;
     std::uint8_t version = 0x17;
     // The length byte of every received word (the station wants 1).
     std::uint8_t receivedLength = 1;

@@ -97,6 +97,7 @@ void ReadNetworkStatement(ScenarioLine& line, ScenarioReading& reading)
     } else if (line.Accept("no-ack")) {
         Once(line, reading, what);
         net.noAcknowledge = NetFrameKind::Any;
+        net.noAcknowledgeOnce = line.Accept("once");
         if (!line.AtEnd()) {
             const std::string frame = line.PeekKeyword();
             bool known = false;
@@ -106,8 +107,9 @@ void ReadNetworkStatement(ScenarioLine& line, ScenarioReading& reading)
                     known = true;
                 }
             if (!known)
-                line.Fail("после \"no-ack\" ожидается кадр: " + std::string(kFrameWords) + ", а не " +
-                          Quote(line.Take("", "")));
+                line.Fail(std::string(net.noAcknowledgeOnce ? "после \"once\" ожидается кадр: "
+                                                            : "после \"no-ack\" ожидается once или кадр: ") +
+                          std::string(kFrameWords) + ", а не " + Quote(line.Take("", "")));
             line.Accept(frame);
         }
     } else if (line.Accept("version")) {

@@ -93,10 +93,31 @@ std::vector<std::uint8_t> VirtualNetController::Reply(const std::vector<std::uin
     }
 }
 
+std::int64_t VirtualNetController::BusyAfterNs(const std::vector<std::uint8_t>& sent)
+{
+    return KindOf(sent[0]) == NetFrameKind::Reset ? kResetNs : 0;
+}
+
+bool VirtualNetController::RefusedByScript(NetFrameKind kind, const std::vector<std::uint8_t>& sent)
+{
+    // The second attempt is the next frame carried this far with the same bytes; any other
+    // frame in between makes the controller forget the one it refused.
+    const bool secondAttempt = refusedOnce_ == sent;
+    refusedOnce_.reset();
+    if (!script_.noAcknowledge || (*script_.noAcknowledge != NetFrameKind::Any && *script_.noAcknowledge != kind))
+        return false;
+    if (!script_.noAcknowledgeOnce)
+        return true;
+    if (secondAttempt)
+        return false;
+    refusedOnce_ = sent;
+    return true;
+}
+
 bool VirtualNetController::Complete(const std::vector<std::uint8_t>& sent)
 {
     const NetFrameKind kind = KindOf(sent[0]);
-    if (script_.noAcknowledge && (*script_.noAcknowledge == NetFrameKind::Any || *script_.noAcknowledge == kind))
+    if (RefusedByScript(kind, sent))
         return false;
     const std::int64_t now = clock_.NowNs();
     switch (kind) {

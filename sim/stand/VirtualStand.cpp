@@ -32,5 +32,5 @@ std::uint8_t VirtualStand::StatusNow()
     }
     if (!net_)
         return status_;
-    return static_cast<std::uint8_t>(net_->ReplyLevel() ? (status_ | 0x20) : (status_ & ~0x20));
+    return static_cast<std::uint8_t>(net_->ReadReply() ? (status_ | 0x20) : (status_ & ~0x20));
 }

@@ -1,7 +1,9 @@
 // The scenario word "network" and what it sets up: the power line's losses, the operator
-// at the unit's supply and the unit's checks that need the load relay.
+// at the unit's supply and the unit's checks that need the load relay; and what the
+// network controller refuses of a station that gets the link's timing wrong.
 #include "platform/StationError.h"
 #include "sim/clock/VirtualClock.h"
+#include "sim/controller/VirtualNetController.h"
 #include "sim/power/PowerLine.h"
 #include "sim/power/UnitSupply.h"
 #include "sim/scenario/Scenario.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -24,6 +27,9 @@ TEST(NetworkScenario, EachStatementSetsItsPart)
         {"network silent", [](NetworkScript& n) { n.silent = true; }},
         {"network no-ack", [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Any; }},
         {"network no-ack Acknowledge", [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Acknowledge; }},
+        {"network no-ack once", [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Any, n.noAcknowledgeOnce = true; }},
+        {"network no-ack once transmit",
+         [](NetworkScript& n) { n.noAcknowledge = NetFrameKind::Transmit, n.noAcknowledgeOnce = true; }},
         {"network version 0xC8", [](NetworkScript& n) { n.version = 0xC8; }},
         {"network version 18", [](NetworkScript& n) { n.version = 18; }},
         {"network wrong-length", [](NetworkScript& n) { n.receivedLength = 2; }},
@@ -57,7 +63,10 @@ TEST(NetworkScenario, BadLinesAreRefusedWithTheirReason)
         {"network loud", p + "1: после \"network\" ожидается silent, no-ack, version, wrong-length, answer, lose, attenuation или supply, а не \"loud\""},
         {"network silent now", p + "1: лишнее слово \"now\" в конце строки"},
         {"network silent\nnetwork silent", p + "2: \"network silent\" уже указано в строке 1"},
-        {"network no-ack ping", p + "1: после \"no-ack\" ожидается кадр: version, status, receive, reset, configuration, acknowledge или transmit, а не \"ping\""},
+        {"network no-ack ping", p + "1: после \"no-ack\" ожидается once или кадр: version, status, receive, reset, configuration, acknowledge или transmit, а не \"ping\""},
+        {"network no-ack once ping", p + "1: после \"once\" ожидается кадр: version, status, receive, reset, configuration, acknowledge или transmit, а не \"ping\""},
+        {"network no-ack status once", p + "1: лишнее слово \"once\" в конце строки"},
+        {"network no-ack\nnetwork no-ack once", p + "2: \"network no-ack\" уже указано в строке 1"},
         {"network version 300", p + "1: после \"version\" ожидается байт: число от 0 до 255 или от 0x00 до 0xFF, а не \"300\""},
         {"network wrong-length 1", p + "1: длина 1 правильная; после \"wrong-length\" ожидается другая длина"},
         {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
@@ -177,6 +186,162 @@ TEST(UnitSupply, VoltageChecksFailWithoutTheLoadRelay)
             EXPECT_EQ(unit.Status(), load ? 0x2000 : 0x2000 | UnitSupply::kVoltageAboveNormal);
         }
     }
+}
+
+// A station that clocks the controller's frames by hand, as the program does, with the
+// waits a test may change into those of a faulty station. Each wait of the program is a
+// Delay100us: a little over 100 us.
+struct HandStation {
+    static constexpr std::int64_t kWait = 100'001;
+    static constexpr std::int64_t kMs = 1'000'000;
+
+    VirtualClock& clock;
+    VirtualStand& stand;
+    std::int64_t replyReadNs = kWait;        // from NetClock's rise to the reading of a reply bit
+    std::int64_t acknowledgeReadNs = kWait;  // ... of the acknowledge, NetClock falling right after
+    std::int64_t pauseNs = 200 * kWait;      // after every frame
+    std::int64_t retrySleepNs = 100 * kMs;   // after a frame not acknowledged
+
+    HandStation(VirtualClock& c, VirtualStand& s) : clock(c), stand(s)
+    {
+        Clock(false);
+        Data(true);
+    }
+
+    void Data(bool level) { stand.SetPortByte(0x378, level ? 0x01 : 0x00); }
+    void Clock(bool high) { stand.SetPortByte(0x37A, high ? 0x01 : 0x00); }
+    bool Reply() { return (stand.GetPortByte(0x379) & 0x20) != 0; }
+    void Wait(std::int64_t ns) { clock.AdvanceNs(ns); }
+
+    bool Attempt(const std::vector<std::uint8_t>& sent, std::vector<std::uint8_t>& reply)
+    {
+        for (const std::uint8_t byte : sent)
+            for (int bit = 0; bit < 8; ++bit) {
+                Data(((byte >> bit) & 1) != 0);
+                Wait(kWait);
+                Clock(true);
+                Wait(kWait);
+                Clock(false);
+            }
+        Data(true);
+        Wait(kWait);
+        for (std::uint8_t& byte : reply) {
+            byte = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                Clock(true);
+                Wait(replyReadNs);
+                if (Reply())
+                    byte = static_cast<std::uint8_t>(byte | (1u << bit));
+                // NetClock stays high its half bit all the same.
+                Wait(std::max<std::int64_t>(kWait - replyReadNs, 0));
+                Clock(false);
+                Wait(kWait);
+            }
+        }
+        Clock(true);
+        Wait(acknowledgeReadNs);
+        const bool acknowledged = !Reply();
+        Clock(false);
+        Wait(pauseNs);
+        return acknowledged;
+    }
+
+    // Two attempts, as the program makes them.
+    bool Exchange(const std::vector<std::uint8_t>& sent, std::vector<std::uint8_t>& reply)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (Attempt(sent, reply))
+                return true;
+            Wait(retrySleepNs);
+        }
+        return false;
+    }
+};
+
+struct ControllerBench : LineBench {
+    VirtualNetController controller;
+    HandStation station;
+
+    explicit ControllerBench(const std::string& scenario)
+        : LineBench(scenario), controller(clock, *line, script), station(clock, stand)
+    {
+        stand.AttachNetController(&controller);
+    }
+};
+
+TEST(NetControllerRefuses, AStationOutOfStepWithTheLink)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    constexpr std::int64_t ms = HandStation::kMs;
+    const struct {
+        const char* what;
+        const char* scenario;
+        Bytes before;             // a frame the station exchanged just before, if any
+        std::int64_t sleepNs;     // the station's own sleep after that frame
+        std::function<void(HandStation&)> fault;
+        bool seenAcknowledged;    // what the station makes of the version request
+        std::uint8_t seenVersion;
+        std::size_t attempts;
+        std::uint64_t earlyReads;
+        std::uint64_t tooSoon;
+    } cases[] = {
+        {"in step", "", {}, 0, [](HandStation&) {}, true, 0x17, 1, 0, 0},
+        {"reply bits read at their edge", "", {}, 0, [](HandStation& s) { s.replyReadNs = 0; }, true, 0xE8, 1, 8, 0},
+        {"reply bits read 1 ns early", "", {}, 0, [](HandStation& s) { s.replyReadNs = 99'999; }, true, 0xE8, 1, 8, 0},
+        {"acknowledge read without its wait", "", {}, 0, [](HandStation& s) { s.acknowledgeReadNs = 0; }, false,
+         0x17, 2, 2, 0},
+        // Read too soon, a refusal still never looks like an acknowledge.
+        {"acknowledge of a refused frame read without its wait", "network no-ack", {}, 0,
+         [](HandStation& s) { s.acknowledgeReadNs = 0; }, false, 0x17, 2, 2, 0},
+        {"acknowledge of a silent controller read without its wait", "network silent", {}, 0,
+         [](HandStation& s) { s.acknowledgeReadNs = 0; }, false, 0xFF, 2, 2, 0},
+        // The pause is short after the refused attempt too, so the second comes too soon as well.
+        {"no pause after a frame", "", {0x22}, 0, [](HandStation& s) { s.pauseNs = 0; }, false, 0x17, 2, 0, 2},
+        {"one wait short of the pause after a frame", "", {0x22}, 0,
+         [](HandStation& s) { s.pauseNs = 199 * HandStation::kWait; }, false, 0x17, 2, 0, 2},
+        {"first attempt refused, the second 100 ms after it", "network no-ack once version", {}, 0,
+         [](HandStation&) {}, true, 0x17, 2, 0, 0},
+        {"first attempt refused, the second 99 ms after it", "network no-ack once version", {}, 0,
+         [](HandStation& s) { s.retrySleepNs = 99 * HandStation::kMs; }, false, 0x17, 2, 0, 1},
+        {"a frame 100 ms after a reset", "", {0x91}, 100 * ms, [](HandStation&) {}, true, 0x17, 1, 0, 0},
+        {"a frame right after a reset's pause", "", {0x91}, 0, [](HandStation&) {}, true, 0x17, 2, 0, 1},
+        {"a frame 99 ms after a reset", "", {0x91}, 99 * ms, [](HandStation&) {}, true, 0x17, 2, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerBench bench(c.scenario);
+        c.fault(bench.station);
+        if (!c.before.empty()) {
+            Bytes reply((c.before[0] & 0x0F) - c.before.size());
+            ASSERT_TRUE(bench.station.Exchange(c.before, reply));
+            bench.clock.AdvanceNs(c.sleepNs);
+        }
+        const std::size_t framesBefore = bench.controller.Wire().Frames().size();
+        Bytes version(1);
+        EXPECT_EQ(bench.station.Exchange({0x12}, version), c.seenAcknowledged);
+        EXPECT_EQ(version[0], c.seenVersion);
+        EXPECT_EQ(bench.controller.Wire().Frames().size() - framesBefore, c.attempts);
+        EXPECT_EQ(bench.controller.Wire().Count().earlyReads, c.earlyReads);
+        EXPECT_EQ(bench.controller.Wire().Count().tooSoon, c.tooSoon);
+        for (const NetWire::Frame& f : bench.controller.Wire().Frames())
+            EXPECT_FALSE(f.acknowledged && f.tooSoon) << "a frame that came too soon is never carried out";
+    }
+}
+
+TEST(NetControllerRefuses, ATransmitThatCameTooSoonSendsNothing)
+{
+    ControllerBench bench("");
+    std::vector<std::uint8_t> none;
+    ASSERT_TRUE(bench.station.Exchange({0x91}, none));
+    bench.clock.AdvanceNs(100 * HandStation::kMs);
+    ASSERT_TRUE(bench.station.Exchange({0xB3, 0x71, 0x05}, none));
+    bench.line->SetRecording(true);
+    bench.station.pauseNs = 0;
+    ASSERT_TRUE(bench.station.Attempt({0xD4, 0x6F, 0x00, 0x55}, none));
+    EXPECT_FALSE(bench.station.Attempt({0xD4, 0x6F, 0x01, 0x55}, none));
+    const auto words = bench.line->Words();
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].word, 0x5500);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // retries, the polling limits and every error text.
 #include "platform/StationError.h"
 #include "sim/controller/NetWire.h"
+#include "sim/controller/VirtualNetController.h"
+#include "sim/power/UnitSupply.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/station/VirtualStation.h"
 #include "stand/NetController.h"
@@ -156,9 +158,13 @@ TEST_F(NetFixture, EveryOperationPutsItsFrameOnTheWire)
             EXPECT_EQ(accesses[i - 1].port, accesses[i].port);
             EXPECT_EQ((accesses[i - 1].value ^ accesses[i].value) & ~0x01, 0);
         }
-        // The controller saw each half bit last longer than 100 us.
-        for (const NetWire::Frame& f : sim->netController.Wire().Frames())
+        // The controller saw each half bit last longer than 100 us, each reply bit read after
+        // it held, and each frame after the pause that follows the one before.
+        for (const NetWire::Frame& f : sim->netController.Wire().Frames()) {
             EXPECT_GT(f.shortestHalfBitNs, 100'000);
+            EXPECT_EQ(f.earlyReads, 0);
+            EXPECT_FALSE(f.tooSoon);
+        }
         ExpectIdle();
     }
 }
@@ -314,6 +320,61 @@ TEST_F(NetFixture, ARequestWithoutAnswerGivesZeroAfterThirtyPollsAndPumpsOnlyWhe
     }
 }
 
+TEST_F(NetFixture, InitLeavesTheControllerAHundredMillisecondsAfterTheReset)
+{
+    Build();
+    Net().NetInit();
+    const auto frames = sim->netController.Wire().Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].sent, Bytes {0x91});
+    EXPECT_EQ(frames[1].sent, (Bytes {0xB3, 0x71, 0x05}));
+    EXPECT_TRUE(frames[0].acknowledged);
+    EXPECT_TRUE(frames[1].acknowledged);
+    // The pause after the reset frame (200 waits), the 100 ms sleep, then the first bit's
+    // half bit before its edge.
+    const std::int64_t gap = frames[1].startNs - frames[0].endNs;
+    EXPECT_GT(gap, 120'100'000);
+    EXPECT_LT(gap, 121'000'000);
+}
+
+TEST_F(NetFixture, AFirstAttemptRefusedIsCarriedByTheSecond)
+{
+    Build("network no-ack once");
+    Net().NetInit();
+    Net().NetReadVersion();
+    EXPECT_EQ(Net().NetRequest(0x0100), 0x8100);
+    EXPECT_EQ(shell.log, (std::vector<std::string> {"Сетевой контроллер настроен", "Версия сетевого контроллера 23"}));
+    // Every frame twice: refused, then taken; the reply bytes come both times.
+    const auto frames = Wire();
+    const std::vector<WireFrame> once {
+        {{0x91}, {}, true},        {{0xB3, 0x71, 0x05}, {}, true}, {{0x12}, {0x17}, true},
+        {{0xD4, 0x6F, 0x00, 0x01}, {}, true}, {{0x22}, {0x10}, true}, {{0x44}, {0x01, 0x00, 0x81}, true},
+        {{0xC2, 0x00}, {}, true},
+    };
+    ASSERT_EQ(frames.size(), 2 * once.size());
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        SCOPED_TRACE(i);
+        WireFrame refused = once[i];
+        refused.acknowledged = false;
+        EXPECT_EQ(frames[2 * i], refused);
+        EXPECT_EQ(frames[2 * i + 1], once[i]);
+    }
+    // The station kept to the controller's quiet times and read every bit when it held.
+    const NetWire::Counters& count = sim->netController.Wire().Count();
+    EXPECT_EQ(count.acknowledged, once.size());
+    EXPECT_EQ(count.tooSoon, 0u);
+    EXPECT_EQ(count.earlyReads, 0u);
+}
+
+TEST_F(NetFixture, TheLinkTestPassesThroughTheRetryOfEveryFrame)
+{
+    Build("network no-ack once");
+    station->Execute(TActionId::ActTNet);
+    EXPECT_EQ(shell.ResultText(TResultLabel::STNet), "Верно");
+    EXPECT_EQ(sim->netController.Wire().Count().tooSoon, 0u);
+    EXPECT_EQ(sim->netController.Wire().Count().earlyReads, 0u);
+}
+
 // A controller that keeps sending whatever it is given: status 0x80 at every poll.
 class BusyController final : public StandNetLines, private NetFrames {
 public:
@@ -322,7 +383,7 @@ public:
     {
         wire_.LinesChanged((data & 1) != 0, (control & 1) != 0);
     }
-    bool ReplyLevel() override { return wire_.ReplyLevel(); }
+    bool ReadReply() override { return wire_.ReadReply(); }
     NetWire& Wire() { return wire_; }
 
 private:
@@ -334,27 +395,48 @@ private:
     NetWire wire_;
 };
 
+// The station's stand and network controller on a bare port, without the rest of the station.
 struct BenchStand {
     VirtualClock clock;
     VirtualStand port;
-    BusyController controller {clock};
     ScriptedShell shell;
     StationState state;
     Stand stand {port, clock, state.FLptBase, state.FNsPerTick};
     NetController net {stand, clock, shell, state};
 
-    explicit BenchStand(std::int64_t nsPerTick)
+    BenchStand(std::int64_t frequency, std::int64_t nsPerTick) : clock(frequency) { state.FNsPerTick = nsPerTick; }
+
+    void Wire(StandNetLines& controller)
     {
-        state.FNsPerTick = nsPerTick;
         port.AttachNetController(&controller);
         port.OpenDriver();
         stand.StandInit();
     }
 };
 
+struct BusyBench : BenchStand {
+    BusyController controller {clock};
+
+    explicit BusyBench(std::int64_t nsPerTick) : BenchStand(VirtualClock::kDefaultFrequency, nsPerTick)
+    {
+        Wire(controller);
+    }
+};
+
+// The virtual station's controller on a counter of 10 MHz, where every Delay100us lasts
+// barely more than its 100 us, so a wait the station left out shows at once.
+struct TightBench : BenchStand {
+    NetworkScript script;
+    UnitSupply supply {clock, port, script};
+    PowerLine line {port, supply, script};
+    VirtualNetController controller {clock, line, script};
+
+    TightBench() : BenchStand(10'000'000, 100) { Wire(controller); }
+};
+
 TEST(NetControllerTiming, SendReturnsWithoutErrorWhenTheControllerStaysBusyThroughTwelvePolls)
 {
-    BenchStand bench(279);
+    BusyBench bench(279);
     EXPECT_NO_THROW(bench.net.NetSend(0x5500));
     const auto frames = bench.controller.Wire().Frames();
     ASSERT_EQ(frames.size(), 13u);
@@ -367,7 +449,7 @@ TEST(NetControllerTiming, SendReturnsWithoutErrorWhenTheControllerStaysBusyThrou
 TEST(NetControllerTiming, AStationThatShortensTheHalfBitIsRefused)
 {
     // Ticks counted twice their length: every wait ends after some 50 us.
-    BenchStand fast(558);
+    BusyBench fast(558);
     EXPECT_FALSE(fast.net.NetProbe());
     ASSERT_EQ(fast.controller.Wire().Frames().size(), 2u);
     for (const NetWire::Frame& f : fast.controller.Wire().Frames()) {
@@ -376,9 +458,26 @@ TEST(NetControllerTiming, AStationThatShortensTheHalfBitIsRefused)
     }
     EXPECT_EQ(fast.controller.Wire().Count().tooFast, 2u);
 
-    BenchStand right(279);
+    BusyBench right(279);
     EXPECT_TRUE(right.net.NetProbe());
     EXPECT_EQ(right.controller.Wire().Count().acknowledged, 1u);
+}
+
+TEST(NetControllerTiming, EveryWaitHoldsOnACounterWithoutSlack)
+{
+    TightBench bench;
+    bench.net.NetInit();
+    bench.net.NetReadVersion();
+    EXPECT_EQ(bench.net.NetRequest(0x0100), 0x8100);
+    bench.net.NetSend(0x5500);
+    const NetWire::Counters& count = bench.controller.Wire().Count();
+    EXPECT_EQ(count.acknowledged, count.frames);
+    EXPECT_EQ(count.tooFast, 0u);
+    EXPECT_EQ(count.tooSoon, 0u);
+    EXPECT_EQ(count.earlyReads, 0u);
+    // Each wait is 1002 ticks of 100 ns; the controller saw no half bit shorter.
+    for (const NetWire::Frame& f : bench.controller.Wire().Frames())
+        EXPECT_EQ(f.shortestHalfBitNs, 100'200);
 }
 
 }  // namespace
