@@ -1,4 +1,5 @@
 // The check-all sequence: which tests run, in which order, when it stops, its verdict.
+#include "Banners.h"
 #include "procedures/CheckAll.h"
 #include "station/ActionTable.h"
 #include "tests/support/ScenarioStation.h"
@@ -113,6 +114,55 @@ TEST(CheckAll, RunsTheStationsTestsThroughTheirButtonsHandlers)
     EXPECT_EQ(s.shell.ResultText(TResultLabel::STGeneric), "Верно");
     EXPECT_EQ(s.shell.ResultText(TResultLabel::STAll), "Верно");
     EXPECT_EQ(s.station.State().FErrorCount, 0);
+}
+
+// The station's own list: the eleven tests in their order, each once, and nothing else
+// (no load, adjustment, device check or settings dialog); with a failure, the stop
+// follows the list's order too.
+TEST(CheckAll, RunsTheElevenTestsOfTheActionListInTheirOrder)
+{
+    using enum TActionId;
+    using enum TResultLabel;
+    const std::vector<TActionId> eleven = {ActTPower, ActTGeneric, ActTKeyboard, ActTIndication,
+                                           ActTSound, ActTTrinket, ActLineMsg, ActTLine,
+                                           ActTSensor, ActTRelay, ActTNet};
+    const std::vector<TResultLabel> labels = {STPower, STGeneric, STKeyboard, STIndication, STSound, STTrinket,
+                                              STLineMsg, STLine, STSensor, STRelay, STNet};
+    const struct {
+        const char* what;
+        const char* scenario;
+        bool checkAll;
+        std::size_t ran;  // how many of the eleven ran, from the first
+        const char* verdict;
+    } cases[] = {
+        {"all pass", "", false, 11, "Верно"},
+        {"the General test fails", "unit 3D00 result 254", false, 2, "Ошибка"},
+        {"the General test fails, check everything", "unit 3D00 result 254", true, 11, "Ошибка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioStation s(c.scenario);
+        s.shell.settings.RbRev6 = true;
+        s.shell.settings.CBCheckAll = c.checkAll;
+
+        s.station.Execute(ActTAll);
+
+        // Every procedure and load begins its log with a line of "=" signs and its name.
+        Lines banners;
+        for (const std::string& line : s.shell.log)
+            if (line.starts_with("==="))
+                banners.push_back(line);
+        Lines expected;
+        for (std::size_t i = 0; i < c.ran; ++i)
+            expected.push_back(BannerOf(eleven[i]));
+        EXPECT_EQ(banners, expected);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const bool failed = std::string(c.verdict) == "Ошибка" && eleven[i] == ActTGeneric;
+            EXPECT_EQ(s.shell.ResultText(labels[i]), i >= c.ran ? "" : failed ? "Ошибка" : "Верно")
+                << ResultLabelName(labels[i]);
+        }
+        EXPECT_EQ(s.shell.ResultText(STAll), c.verdict);
+    }
 }
 
 }  // namespace

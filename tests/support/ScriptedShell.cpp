@@ -5,6 +5,7 @@ void ScriptedShell::ShowAbort()
     abortVisible = true;
     ++abortShows;
     abortTitle = abortCaption;
+    abortTitles.push_back(abortCaption);
     if (station_)
         station_->SFAbortShow();
     scenarioOperator_.ProgressShown(Now());

@@ -49,7 +49,11 @@ public:
     void HideAbort() override;
     int ShowAbortModal() override;
 
-    void SetMetodText(const std::string& text) override { metodText = text; }
+    void SetMetodText(const std::string& text) override
+    {
+        metodText = text;
+        metodTexts.push_back(text);
+    }
     int ShowMetodModal() override;
 
     int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons) override;
@@ -92,9 +96,12 @@ public:
     std::vector<std::string> abortOkCaptions;  // every caption given to OK, in order
     // Every text given to the dialog, in order, for tests that follow it as it changes.
     std::vector<std::string> abortInfos;
+    // The title at every showing of the dialog, in order.
+    std::vector<std::string> abortTitles;
     bool abortVisible = false;
     int abortShows = 0;
     std::string metodText = "STMetod";
+    std::vector<std::string> metodTexts;  // every text given to the instruction dialog, in order
     std::array<bool, kActionCount> actionEnabled{};
     bool progressVisible = false;
     int progressMax = 100;
