@@ -3,6 +3,9 @@
 // Each call writes its text in one piece at the end of the file and waits until it is
 // on the disk, so a crash or a power cut loses at most the record being written, and
 // records of two programs appending to one file never interleave within a line.
+// A text that cannot be written whole (a full disk, a file that may grow no further) is
+// cut off again, so the file keeps ending where it did; a file this call created is
+// then removed, and the next call creates it anew with its header.
 #include <string>
 #include <string_view>
 

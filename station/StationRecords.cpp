@@ -4,6 +4,7 @@
 #include "platform/StationError.h"
 #include "platform/Utf8Path.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -48,6 +49,34 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
+// Seconds with one decimal and always a point: the record is read by scripts and
+// spreadsheets on other machines, so the locale of this process must not show in it.
+std::string SecondsText(double seconds)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1);
+    return std::string(text, result.ptr);
+}
+
+// One line of the day's log is one message. A text that brings its own line breaks
+// (a receiver's message is raw bytes) gets each break, CR, LF or CR LF, written as a
+// visible "↵", so every line of the file still starts with its time.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line += "↵";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 DayLog::DayLog(std::string folder, WallClock& wall, std::function<void(const std::string&)> report)
@@ -61,7 +90,7 @@ void DayLog::Append(const std::string& line)
         return;
     const LocalTime now = LocalTimeOf(wall_.NowSeconds());
     try {
-        AppendToFile(JoinPath(folder_, "log/" + DateText(now) + ".log"), TimeText(now) + " " + line + "\n");
+        AppendToFile(JoinPath(folder_, "log/" + DateText(now) + ".log"), TimeText(now) + " " + OneLine(line) + "\n");
     } catch (const StationError& e) {
         if (failureReported_)
             return;
@@ -82,10 +111,8 @@ VerdictJournal::VerdictJournal(std::string folder, std::function<void(const std:
 std::string VerdictJournal::CsvLine(const VerdictRecord& r)
 {
     const LocalTime t = LocalTimeOf(r.startedSeconds);
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1f", r.durationSeconds);
     const std::string fields[] = {DateText(t), TimeText(t), r.action, r.caption, r.verdict, r.error,
-                                  duration, r.firmwareFile, r.firmwareSha256, r.eepromBackup};
+                                  SecondsText(r.durationSeconds), r.firmwareFile, r.firmwareSha256, r.eepromBackup};
     std::string line = CsvField(fields[0]);
     for (std::size_t i = 1; i < std::size(fields); ++i)
         line += ',' + CsvField(fields[i]);

@@ -3,16 +3,22 @@
 #include "station/ActionTable.h"
 #include "station/Station.h"
 #include "station/StationRecords.h"
+#include "sim/clock/VirtualClock.h"
 #include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
+#include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +172,178 @@ TEST(VerdictJournal, FieldsWithCommasQuotesAndLineEndsAreQuoted)
     EXPECT_NE(line.find(",ActTLine,Телефонная линия,Ошибка,\"Ответ \"\"1,2\"\"\nстрока\",12.3,,,\r\n"),
               std::string::npos)
         << line;
+}
+
+// The process's locale set for one test and put back after it.
+class ProcessLocale {
+public:
+    ProcessLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {}
+    ~ProcessLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+    bool Set(const char* name) { return std::setlocale(LC_ALL, name) != nullptr; }
+    static bool HasDecimalComma() { return std::string(std::localeconv()->decimal_point) == ","; }
+
+private:
+    std::string saved_;
+};
+
+TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
+{
+    const struct {
+        double seconds;
+        const char* field;
+    } durations[] = {
+        {0, "0.0"}, {0.04, "0.0"}, {12.34, "12.3"}, {59.96, "60.0"}, {86399.94, "86399.9"},
+    };
+    ProcessLocale locale;
+    bool decimalCommaSeen = false;
+    for (const char* name : {"C", "ru_RU.UTF-8", "en_US.UTF-8"}) {
+        if (!locale.Set(name))
+            continue;  // not on this machine; the check after the loop wants at least one with a comma
+        decimalCommaSeen = decimalCommaSeen || ProcessLocale::HasDecimalComma();
+        for (const auto& d : durations) {
+            VerdictRecord r;
+            r.action = "ActTGeneric";
+            r.caption = "Общий тест";
+            r.verdict = "Верно";
+            r.durationSeconds = d.seconds;
+            EXPECT_EQ(VerdictJournal::CsvLine(r).substr(19),
+                      ",ActTGeneric,Общий тест,Верно,," + std::string(d.field) + ",,,\r\n")
+                << name << ", " << d.seconds << " s";
+        }
+    }
+    EXPECT_TRUE(decimalCommaSeen) << "no locale with a decimal comma here to check against "
+                                     "(scripts/deps generates ru_RU.UTF-8)";
+}
+
+// The day's log and the journal of one records folder, on a virtual calendar, and what
+// they reported to the window.
+struct RecordFilesFixture : ::testing::Test {
+    fs::path folder = fs::path(::testing::TempDir()) /
+                      ("record-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    VirtualClock clock;
+    VirtualWallClock wall{clock};
+    Lines reports;
+
+    // The records of one run of the program: each reports its first failure once.
+    DayLog NewDayLog()
+    {
+        return DayLog(folder.string(), wall, [this](const std::string& line) { reports.push_back(line); });
+    }
+    VerdictJournal NewJournal()
+    {
+        return VerdictJournal(folder.string(), [this](const std::string& line) { reports.push_back(line); });
+    }
+
+    RecordFilesFixture()
+    {
+        fs::remove_all(folder);
+        wall.Set(Local(2026, 12, 15, 10, 0, 0));
+    }
+    ~RecordFilesFixture() override { fs::remove_all(folder); }
+
+    fs::path DayLogFile() const { return folder / "log" / "2026-12-15.log"; }
+    fs::path JournalFile() const { return folder / "journal" / "2026-12.csv"; }
+
+    static VerdictRecord Record(const std::string& caption)
+    {
+        VerdictRecord r;
+        r.startedSeconds = Local(2026, 12, 15, 10, 0, 0);
+        r.action = "ActTGeneric";
+        r.caption = caption;
+        r.verdict = "Верно";
+        return r;
+    }
+};
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+// While it lives, no file of this process may grow past `bytes` more than `path` holds
+// now, and a write past that fails instead of ending the process, as on a full disk.
+class RoomLeft {
+public:
+    RoomLeft(const fs::path& path, rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t size = fs::exists(path) ? static_cast<rlim_t>(fs::file_size(path)) : 0;
+        rlimit limit = saved_;
+        limit.rlim_cur = size + bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~RoomLeft()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+TEST_F(RecordFilesFixture, ARecordThatDoesNotFitLeavesNoHalfLine)
+{
+    const std::string tooBig(40, 'x');
+    for (const int recordsBefore : {0, 1}) {  // a new file of the day or month, and one holding a record
+        SCOPED_TRACE(recordsBefore);
+        fs::remove_all(folder);
+        reports.clear();
+        DayLog dayLog = NewDayLog();
+        VerdictJournal journal = NewJournal();
+        std::string log;
+        std::string csv;
+        if (recordsBefore == 1) {
+            dayLog.Append("раньше");
+            journal.Record(Record("раньше"));
+            log = "10:00:00 раньше\n";
+            csv = std::string(VerdictJournal::kHeader) + VerdictJournal::CsvLine(Record("раньше"));
+        }
+        {
+            const RoomLeft room(DayLogFile(), 20);
+            dayLog.Append(tooBig);
+        }
+        {
+            const RoomLeft room(JournalFile(), 20);
+            journal.Record(Record(tooBig));
+        }
+        EXPECT_EQ(reports, (Lines{"Дневной журнал не записан: " + SystemText(EFBIG),
+                                  "Журнал проверок не записан: " + SystemText(EFBIG)}));
+        EXPECT_EQ(Contents(DayLogFile()), log);
+        EXPECT_EQ(Contents(JournalFile()), csv);
+
+        // With room again, the next record starts a line of its own, after the header.
+        dayLog.Append("потом");
+        journal.Record(Record("потом"));
+        EXPECT_EQ(Contents(DayLogFile()), log + "10:00:00 потом\n");
+        EXPECT_EQ(Contents(JournalFile()), (csv.empty() ? std::string(VerdictJournal::kHeader) : csv) +
+                                               VerdictJournal::CsvLine(Record("потом")));
+    }
+}
+
+TEST_F(RecordFilesFixture, ALineBreakInsideALogTextIsShownNotWritten)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Сообщение УПО:\r\n0001 18\nконец\r", "Сообщение УПО:↵0001 18↵конец↵"},
+        {"\n\nпосле двух", "↵↵после двух"},
+        {"CR и LF\n\rпорознь", "CR и LF↵↵порознь"},
+        {"без перевода", "без перевода"},
+    };
+    DayLog dayLog = NewDayLog();
+    Lines expected;
+    for (const auto& c : cases) {
+        dayLog.Append(c.text);
+        expected.push_back("10:00:00 " + std::string(c.written));
+    }
+    EXPECT_EQ(ReadLines(DayLogFile()), expected);
 }
 
 TEST(Sha256, KnownDigests)
