@@ -17,8 +17,14 @@ void LogCopy::WriteLine(const std::string& line)
 {
     if (!file_.isOpen())
         return;
-    file_.write(line.data(), static_cast<qint64>(line.size()));
-    file_.write("\n", 1);
+    const qint64 size = static_cast<qint64>(line.size());
+    bool written = file_.write(line.data(), size) == size;
+    written = file_.write("\n", 1) == 1 && written;
     // A script may follow the log while the station works, and a run may be killed.
-    file_.flush();
+    written = file_.flush() && written;
+    if (written || writeFailed_)
+        return;
+    writeFailed_ = true;
+    const QString name = file_.fileName().isEmpty() ? QStringLiteral("стандартный вывод") : file_.fileName();
+    std::fputs(QStringLiteral("testpn420: не удается записать протокол в %1\n").arg(name).toUtf8().constData(), stderr);
 }

@@ -14,8 +14,13 @@ public:
     bool OpenStandardOutput();
     bool IsOpen() const { return file_.isOpen(); }
 
+    // A line that cannot be written (a full disk) is said once on standard error; the
+    // copy goes on trying, and the run ends as failed, since a script reading the copy
+    // would otherwise miss lines without knowing it.
     void WriteLine(const std::string& line);
+    bool WriteFailed() const { return writeFailed_; }
 
 private:
     QFile file_;
+    bool writeFailed_ = false;
 };

@@ -172,7 +172,9 @@ int Run(QApplication& app)
     const auto exitCode = [&] {
         if (!options.unattended)
             return 0;
-        return endSignals.Received() ? kExitFailed : window.UnattendedExitCode();
+        if (endSignals.Received() || logCopy.WriteFailed())
+            return kExitFailed;
+        return window.UnattendedExitCode();
     };
     // A signal during the start-up (its message boxes run event loops) came before
     // there was a window to close.

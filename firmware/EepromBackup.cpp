@@ -1,11 +1,13 @@
 #include "EepromBackup.h"
 
+#include "platform/Clock.h"
 #include "platform/NewFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -28,6 +30,14 @@ EepromBackup::EepromBackup(std::string folder, std::function<std::string()> stam
 std::string EepromBackup::LocalTimeStamp()
 {
     return ::LocalTimeStamp();
+}
+
+std::string EepromBackup::TimeStamp(std::int64_t secondsSince1970)
+{
+    const std::tm local = LocalCalendar(secondsSince1970);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
 }
 
 std::string EepromBackup::Save(const EepromImage& image)

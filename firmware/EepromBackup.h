@@ -8,6 +8,7 @@
 // suffix (-2, -3, ...), so every read is kept.
 #include "firmware/SettingsBlock.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,8 @@ public:
     std::string Save(const EepromImage& image);
 
     static std::string LocalTimeStamp();
+    // The same form for a calendar time, seconds since 1970, in the local time zone.
+    static std::string TimeStamp(std::int64_t secondsSince1970);
 
 private:
     std::string folder_;

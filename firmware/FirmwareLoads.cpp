@@ -40,15 +40,20 @@ TFuseItems WithoutLockBits(TFuseItems fuses)
     return fuses.Exclude(fLB1).Exclude(fLB2);
 }
 
-// Keeps a copy of what was read on disk; losing the copy must not stop the load.
+// Keeps a copy of what was read on disk; losing the copy must not stop the load (the
+// image is still held in memory), but the station reports it once the load has ended.
 void BackUp(StationContext& ctx, const EepromImage& image)
 {
     if (ctx.files.eepromBackupFolder.empty())
         return;
     try {
-        ctx.notes.eepromBackup = EepromBackup(ctx.files.eepromBackupFolder).Save(image);
+        // Named by the records' own calendar, so the name matches the log and the journal.
+        WallClock& wall = ctx.wallClock;
+        EepromBackup backup(ctx.files.eepromBackupFolder, [&wall] { return EepromBackup::TimeStamp(wall.NowSeconds()); });
+        ctx.notes.eepromBackup = backup.Save(image);
     } catch (const std::exception& e) {
-        ctx.shell.LogLine("Копия параметров УОО не сохранена: " + OperatorText(e));
+        ctx.notes.eepromBackupError = OperatorText(e);
+        ctx.shell.LogLine("Копия параметров УОО не сохранена: " + ctx.notes.eepromBackupError);
     }
 }
 

@@ -56,7 +56,7 @@ Station::Station(Shell& shell, StationDevices devices)
       uoo_(avrLoader_, shell_, state_, devices.clock),
       net_(stand_, devices.clock, shell_, state_),
       upo_(devices.receivers ? *devices.receivers : noReceivers_, shell_, state_, devices.clock),
-      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_, devices_.files, kActionList, *this, notes_, upo_}
+      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_, devices_.files, kActionList, *this, notes_, upo_, wallClock_}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -193,6 +193,12 @@ void Station::RunAction(const ActionInfo& action)
     const std::int64_t startedNs = devices_.clock.NowNs();
     notes_ = {};
     recordingShell_.ForgetError();
+    // The EEPROM copy is the one thing the station must never lose silently: a copy that
+    // could not be kept is an error of its own, shown once the load itself has ended.
+    const auto backupFailure = [&] {
+        return notes_.eepromBackupError.empty() ? std::string()
+                                                : ErrorBoxText("Копия EEPROM не сохранена: " + notes_.eepromBackupError);
+    };
     const auto finish = [&](const std::string& escaped) {
         record.durationSeconds = static_cast<double>(devices_.clock.NowNs() - startedNs) / 1e9;
         record.error = escaped.empty() ? recordingShell_.LastError() : escaped;
@@ -202,6 +208,11 @@ void Station::RunAction(const ActionInfo& action)
             record.verdict = label.empty() ? "Ошибка" : label;
         } else {
             record.verdict = failed ? "не выполнено" : "выполнено";
+        }
+        if (!notes_.eepromBackupError.empty()) {
+            record.verdict += ", копия EEPROM не сохранена";
+            if (!failed)
+                record.error = backupFailure();
         }
         record.firmwareFile = notes_.firmwareFile;
         record.firmwareSha256 = FileSha256(notes_.firmwareFile);
@@ -215,13 +226,20 @@ void Station::RunAction(const ActionInfo& action)
         throw;
     }
     finish({});
+    if (const std::string text = backupFailure(); !text.empty())
+        shell_.MessageBox(text, kApplicationTitle, TMsgIcon::Error);
 }
 
-void Station::ShowException(const std::string& message)
+std::string Station::ErrorBoxText(const std::string& message)
 {
     // The standard display ends a message with a full stop unless it ends in punctuation.
     std::string text = message;
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
-    shell_.MessageBox(text, kApplicationTitle, TMsgIcon::Error);
+    return text;
+}
+
+void Station::ShowException(const std::string& message)
+{
+    shell_.MessageBox(ErrorBoxText(message), kApplicationTitle, TMsgIcon::Error);
 }

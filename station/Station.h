@@ -56,6 +56,7 @@ public:
 
     // Shows an error that no handler caught, as the program's standard error display.
     void ShowException(const std::string& message);
+    static std::string ErrorBoxText(const std::string& message);
 
     StationState& State() { return state_; }
     const StationState& State() const { return state_; }

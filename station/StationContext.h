@@ -25,6 +25,7 @@ protected:
 struct ActionNotes {
     std::string firmwareFile;  // a load: the firmware file it loaded
     std::string eepromBackup;  // the test-firmware load: the backup of the unit's settings
+    std::string eepromBackupError;  // why that backup could not be kept; empty when it was
 };
 
 class NetController;
@@ -47,4 +48,7 @@ struct StationContext {
     ActionRunner& runner;
     ActionNotes& notes;
     UpoLink& upo;  // the telephone-message receiver
+    // The calendar the station's records use; the EEPROM backups are named by it too, so
+    // on the virtual station every record tells the same (virtual) time.
+    WallClock& wallClock;
 };

@@ -313,6 +313,41 @@ TEST_F(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
     EXPECT_EQ(backups.entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files).size(), 1);
 }
 
+// The EEPROM copy that cannot be kept (a file where its folder should be) lets both
+// loads run, but the unattended run reports the error box and ends as failed.
+TEST_F(ProgramRun, EepromBackupThatCannotBeKeptFailsTheUnattendedRun)
+{
+    Home home;
+    ASSERT_TRUE(QDir().mkpath(DataFolder(home) + QStringLiteral("/virtual-station")));
+    ASSERT_FALSE(WriteFile(home, "data/Kelvorn/TestPN420/virtual-station/eeprom", "not a folder").isEmpty());
+    const ProgramResult run = RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"),
+                                                QStringLiteral("ActProbe20"), QStringLiteral("--run"),
+                                                QStringLiteral("ActPN420")});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    int boxes = 0;
+    for (const QString& line : run.log)
+        boxes += line.startsWith(QStringLiteral("[Программа TestPN420] Копия EEPROM не сохранена: "));
+    EXPECT_EQ(boxes, 1) << run.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("===Загружаю рабочую программу============")));
+}
+
+#ifndef _WIN32
+// A log copy that stops being written (a full disk) is said once on standard error and
+// fails the run; the station's own work is not affected.
+TEST_F(ProgramRun, LogFileThatCannotBeWrittenIsReportedAndFailsTheRun)
+{
+    Home home;
+    const ProgramResult run = RunProgram(home,
+                                         {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"),
+                                          QStringLiteral("/dev/full"), QStringLiteral("--quit-when-idle")},
+                                         Unattended::AsGiven);
+    EXPECT_EQ(run.exitCode, 1);
+    // Qt may add its own warnings; the station's line comes once however many lines fail.
+    EXPECT_EQ(run.errors.count(QStringLiteral("testpn420: не удается записать протокол в /dev/full\n")), 1)
+        << run.errors.toStdString();
+}
+#endif
+
 void WriteFile(const QString& path, const char* text)
 {
     QFile file(path);

@@ -330,21 +330,83 @@ TEST_F(LoadFixture, EveryEepromReadIsBackedUpAsIntelHex)
     }
 }
 
+// A backup that cannot be kept never stops the load, but it is never silent either: the
+// log line during the load, an error box once the load has ended, and the journal row.
 TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
 {
+    struct Case {
+        const char* what;
+        fs::path backups;  // under the test's folder, where "occupied" is a file
+        fs::path failing;  // the path the reason names
+        int error;
+    };
+    const Case cases[] = {
+        {"a file where a parent folder should be", "occupied/backups", "occupied/backups", ENOTDIR},
+        {"a file where the folder itself should be", "occupied", "occupied", ENOTDIR},
+    };
     Build();
     std::ofstream(folder / "occupied") << "a file where the folder should be";
-    sim->files.eepromBackupFolder = (folder / "occupied" / "backups").string();
-    station.reset();
-    station = std::make_unique<Station>(shell, sim->Devices());
-    shell.Attach(*station);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path records = folder / ("records-" + std::to_string(&c - cases));
+        sim->files.eepromBackupFolder = (folder / c.backups).string();
+        sim->files.recordsFolder = records.string();
+        shell.log.clear();
+        shell.messages.clear();
+        station.reset();
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->Execute(TActionId::ActProbe20);
+
+        const std::string reason =
+            "Не удалось записать файл \"" + (folder / c.failing).string() + "\". " + SystemText(c.error);
+        ASSERT_GE(shell.log.size(), 2u);
+        EXPECT_EQ(shell.log[0], kSaving);
+        EXPECT_EQ(shell.log[1], "Копия параметров УОО не сохранена: " + reason);
+        EXPECT_FALSE(station->State().SavedParamsInvalid);
+        EXPECT_EQ(sim->mcu.Flash()[4], 'P');  // the load completed
+
+        // The box comes after the load's own last line, with the error icon.
+        const std::string box = "Копия EEPROM не сохранена: " + reason;
+        ASSERT_EQ(shell.messages.size(), 1u);
+        EXPECT_EQ(shell.messages[0].text, box);
+        EXPECT_EQ(shell.messages[0].icon, TMsgIcon::Error);
+        EXPECT_EQ(shell.log.back(), sim->files.fallbackProbe20);
+        ExpectLeftUsable();
+
+        Lines rows;
+        for (const auto& entry : fs::directory_iterator(records / "journal")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                rows.push_back(line.substr(0, line.find('\r')));
+        }
+        ASSERT_EQ(rows.size(), 2u);  // the header and the load's row
+        std::string quotedBox;
+        for (const char ch : box)
+            quotedBox += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        EXPECT_NE(rows[1].find(",ActProbe20,"), std::string::npos) << rows[1];
+        EXPECT_NE(rows[1].find(",\"выполнено, копия EEPROM не сохранена\",\"" + quotedBox + "\","), std::string::npos)
+            << rows[1];
+    }
+}
+
+// On the virtual station the backup's name tells the virtual calendar's time, as the
+// day's log and the journal do, never the wall clock of the machine it runs on.
+TEST_F(LoadFixture, BackupIsNamedByTheStationsCalendar)
+{
+    Build();
+    constexpr std::int64_t kMidsummer2031 = 1'940'000'000;
+    sim->wallClock.Set(kMidsummer2031);
     station->Execute(TActionId::ActProbe20);
-    ASSERT_GE(shell.log.size(), 2u);
-    EXPECT_EQ(shell.log[0], kSaving);
-    EXPECT_TRUE(shell.log[1].starts_with("Копия параметров УОО не сохранена: Не удалось записать файл"));
-    EXPECT_FALSE(station->State().SavedParamsInvalid);
-    EXPECT_TRUE(shell.messages.empty());
-    EXPECT_EQ(sim->mcu.Flash()[4], 'P');
+    const std::vector<fs::path> files = Backups();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(name.starts_with("eeprom-203106")) << name;
+    // Read after the erase: a few virtual seconds into the load, never before its start.
+    bool withinTheLoad = false;
+    for (std::int64_t s = kMidsummer2031; s <= kMidsummer2031 + 60; ++s)
+        withinTheLoad = withinTheLoad || name == "eeprom-" + EepromBackup::TimeStamp(s) + ".hex";
+    EXPECT_TRUE(withinTheLoad) << name;
 }
 
 TEST(EepromBackupFile, IsWrittenWholeUnderItsTimeStamp)
