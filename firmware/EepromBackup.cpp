@@ -27,11 +27,6 @@ EepromBackup::EepromBackup(std::string folder, std::function<std::string()> stam
 {
 }
 
-std::string EepromBackup::LocalTimeStamp()
-{
-    return ::LocalTimeStamp();
-}
-
 std::string EepromBackup::TimeStamp(std::int64_t secondsSince1970)
 {
     const std::tm local = LocalCalendar(secondsSince1970);

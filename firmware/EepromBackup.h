@@ -14,15 +14,15 @@
 
 class EepromBackup {
 public:
-    // `stamp` gives the date and time for the name, "20261215-142307".
-    explicit EepromBackup(std::string folder, std::function<std::string()> stamp = LocalTimeStamp);
+    // `stamp` gives the date and time for the name, "20261215-142307" (TimeStamp of the
+    // station's calendar, so a backup's name tells the time its log and journal tell).
+    EepromBackup(std::string folder, std::function<std::string()> stamp);
 
     // Writes the image; returns the file's path. Raises StationError with the reason
     // when the file cannot be written.
     std::string Save(const EepromImage& image);
 
-    static std::string LocalTimeStamp();
-    // The same form for a calendar time, seconds since 1970, in the local time zone.
+    // The name's form for a calendar time, seconds since 1970, in the local time zone.
     static std::string TimeStamp(std::int64_t secondsSince1970);
 
 private:

@@ -23,6 +23,3 @@ void RemoveFile(const std::string& path);
 // Creates a new folder that only this user may use, named `prefix` and a unique suffix,
 // in the system's folder for temporary files; its path, or empty text on a failure.
 std::string CreatePrivateTempFolder(const std::string& prefix);
-
-// The local time as YYYYMMDD-HHMMSS.
-std::string LocalTimeStamp();

@@ -1,7 +1,6 @@
 #include "NewFile.h"
 
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -76,16 +75,6 @@ bool NameTaken(int code)
 void RemoveFile(const std::string& path)
 {
     ::unlink(path.c_str());
-}
-
-std::string LocalTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
 }
 
 std::string CreatePrivateTempFolder(const std::string& prefix)

@@ -5,7 +5,6 @@
 #include "WideText.h"
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <windows.h>
 
@@ -80,16 +79,6 @@ bool NameTaken(int code)
 void RemoveFile(const std::string& path)
 {
     ::DeleteFileW(WideFromUtf8(path).c_str());
-}
-
-std::string LocalTimeStamp()
-{
-    SYSTEMTIME local{};
-    ::GetLocalTime(&local);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", local.wYear, local.wMonth, local.wDay,
-                  local.wHour, local.wMinute, local.wSecond);
-    return text;
 }
 
 std::string CreatePrivateTempFolder(const std::string& prefix)
