@@ -6,6 +6,7 @@
 #include "firmware/TextFile.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 #include "station/ActionTable.h"
 #include "station/StationActions.h"
 
@@ -25,9 +26,19 @@ std::string FileSha256(const std::string& path)
     }
 }
 
-}  // namespace
+// The journal's month files go to the folder of the settings, or journal/ in the data
+// folder; records that cannot reach it wait in the data folder.
+JournalPlace JournalPlaceOf(const StationFiles& files)
+{
+    if (files.recordsFolder.empty() && files.journalFolder.empty())
+        return {};
+    JournalPlace place;
+    place.folder = files.journalFolder.empty() ? JoinPath(files.recordsFolder, "journal") : files.journalFolder;
+    place.pendingFolder = JoinPath(files.recordsFolder.empty() ? files.journalFolder : files.recordsFolder,
+                                   "journal-pending");
+    return place;
+}
 
-namespace {
 
 const char* const kStartupInstructions[] = {
     "LPT порт должен находиться в режиме SPP/EPP",
@@ -48,7 +59,7 @@ Station::Station(Shell& shell, StationDevices devices)
       wallClock_(devices.wallClock ? *devices.wallClock : systemWallClock_),
       // A record that cannot be written is said in the window's log only.
       dayLog_(devices.files.recordsFolder, wallClock_, [&shell](const std::string& line) { shell.LogLine(line); }),
-      journal_(devices.files.recordsFolder, [this](const std::string& line) { shell_.LogLine(line); }),
+      journal_(JournalPlaceOf(devices.files), [this](const std::string& line) { shell_.LogLine(line); }),
       recordingShell_(shell, dayLog_),
       shell_(recordingShell_),
       stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),

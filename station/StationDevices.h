@@ -20,6 +20,17 @@ struct StationFiles {
     std::string fallbackPN420;
     // The day's log (log/) and the verdict journal (journal/) go here; empty: none kept.
     std::string recordsFolder;
+    // The verdict journal's folder, which may be a share of several stations; empty:
+    // journal/ in recordsFolder.
+    std::string journalFolder;
+};
+
+// Who and what runs the station, for the records. An empty field is filled in from the
+// system (host name, user name) and the build (version).
+struct StationIdentity {
+    std::string station;
+    std::string operatorName;
+    std::string programVersion;
 };
 
 struct StationDevices {
@@ -32,4 +43,5 @@ struct StationDevices {
     WallClock* wallClock = nullptr;
     // The telephone-message receivers; none when not given.
     UpoTransport* receivers = nullptr;
+    StationIdentity identity{};
 };

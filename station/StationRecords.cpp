@@ -103,8 +103,8 @@ const char* const VerdictJournal::kHeader =
     "Дата,Время,Действие,Название,Итог,Ошибка,Длительность (с),Файл прошивки,SHA-256 прошивки,"
     "Копия EEPROM\r\n";
 
-VerdictJournal::VerdictJournal(std::string folder, std::function<void(const std::string&)> report)
-    : folder_(std::move(folder)), report_(std::move(report))
+VerdictJournal::VerdictJournal(JournalPlace place, std::function<void(const std::string&)> report)
+    : place_(std::move(place)), report_(std::move(report))
 {
 }
 
@@ -121,10 +121,10 @@ std::string VerdictJournal::CsvLine(const VerdictRecord& r)
 
 void VerdictJournal::Record(const VerdictRecord& record)
 {
-    if (folder_.empty())
+    if (place_.folder.empty())
         return;
     const LocalTime t = LocalTimeOf(record.startedSeconds);
-    const std::string path = JoinPath(folder_, "journal/" + MonthText(t) + ".csv");
+    const std::string path = JoinPath(place_.folder, MonthText(t) + ".csv");
     try {
         AppendToFile(path, CsvLine(record), kHeader);
     } catch (const StationError& e) {
