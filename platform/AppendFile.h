@@ -4,12 +4,18 @@
 // on the disk, so a crash or a power cut loses at most the record being written, and
 // records of two programs appending to one file never interleave within a line.
 // A text that cannot be written whole (a full disk, a file that may grow no further) is
-// cut off again, so the file keeps ending where it did; a file this call created is
-// then removed, and the next call creates it anew with its header.
+// cut off again, so the file keeps ending where it did.
+//
+// A file with a header never exists without it: a missing one is written whole, header
+// and text, under a temporary name in its folder (".<name>.<pid>.<n>.tmp"), synced, and
+// then moved to its name in a way that never replaces a file. Of two programs creating it
+// at once, one wins and the other appends its text to the winner's file. A folder that
+// keeps no hard links (POSIX) gets the file created exclusively and written in one piece.
+// A file without a header is created exclusively by its first text.
 #include <string>
 #include <string_view>
 
 // Appends `text` to the file at `path`, creating the file and its folders when they are
 // missing; a file that this call creates gets `header` first. Raises StationError with
-// the Russian reason when the file cannot be written.
+// the Russian reason when the file cannot be written; the file is then as it was.
 void AppendToFile(const std::string& path, std::string_view text, std::string_view header = {});

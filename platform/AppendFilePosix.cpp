@@ -3,6 +3,7 @@
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -63,6 +64,79 @@ void SyncFolderOf(const std::string& path)
         Refuse(error);
 }
 
+// Opens the file for appending, creating it exclusively; `created` tells whether this
+// call created it. -1 with errno on a failure.
+int OpenForAppend(const std::string& path, bool create, bool& created)
+{
+    created = false;
+    if (create) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            created = fd >= 0;
+            return fd;
+        }
+    }
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+// A file system that keeps no hard links (FAT, some network shares) refuses link().
+bool NoHardLinks(int code)
+{
+    return code == EPERM || code == ENOTSUP || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+enum class Creation { created, taken, withoutLinks };
+
+// Puts a new file with `contents` at `path` in one step: the contents are written and
+// synced under a temporary name in the same folder, then linked to `path`, which never
+// replaces a file. So the file never exists without its header, and of two stations
+// creating it at once one wins and the other appends to the winner's file.
+Creation CreateWhole(const std::string& path, std::string_view contents)
+{
+    // ".<name>.<pid>.<n>.tmp": hidden, and unique among the writers of the folder; one
+    // left behind by a crash is stepped over.
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path target(path);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                                             "." + std::to_string(serial.fetch_add(1)) + ".tmp"))
+                        .string();
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        Refuse(errno);
+    try {
+        WriteAll(fd, contents);
+        if (::fsync(fd) != 0 && errno != EINVAL)
+            Refuse(errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        Refuse(error);
+    }
+    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (linked == 0) {
+        SyncFolderOf(path);
+        return Creation::created;
+    }
+    if (error == EEXIST)
+        return Creation::taken;
+    if (NoHardLinks(error))
+        return Creation::withoutLinks;
+    Refuse(error);
+}
+
 }  // namespace
 
 void AppendToFile(const std::string& path, std::string_view text, std::string_view header)
@@ -72,12 +146,26 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
     if (ec)
         Refuse(SystemErrorFromCode(ec));
 
-    // A new file is created exclusively, so only its creator writes the header.
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    bool created = false;
+    int fd = -1;
+    if (header.empty()) {
+        // A file without a header (the day's log) is created exclusively by its first line.
+        fd = OpenForAppend(path, true, created);
+    } else {
+        // A file with a header is created whole, header and text in one step, so nobody
+        // ever finds it without its header.
+        fd = OpenForAppend(path, false, created);
+        if (fd < 0 && errno == ENOENT) {
+            std::string whole(header);
+            whole.append(text);
+            const Creation creation = CreateWhole(path, whole);
+            if (creation == Creation::created)
+                return;
+            // Another writer created it first: this text is appended to its file. Where
+            // the folder keeps no hard links the file is created exclusively and written
+            // in one piece, so only its creator writes the header.
+            fd = OpenForAppend(path, creation == Creation::withoutLinks, created);
+        }
     }
     if (fd < 0)
         Refuse(errno);

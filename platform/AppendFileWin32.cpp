@@ -5,6 +5,7 @@
 #include "platform/Utf8Path.h"
 #include "platform/WideText.h"
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +31,71 @@ void CutBack(const std::wstring& name, LARGE_INTEGER size)
     ::CloseHandle(file);
 }
 
+HANDLE OpenForAppend(const std::wstring& name, DWORD disposition)
+{
+    // Append access alone makes every write go to the end, as O_APPEND does; reading the
+    // attributes gives the size to cut back to.
+    return ::CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool NameTaken(DWORD error)
+{
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
+// Puts a new file with `contents` at `target` in one step: the contents are written and
+// flushed under a temporary name in the same folder, then moved to `target` without
+// replacing anything. False when another writer's file took the name first.
+bool CreateWhole(const std::filesystem::path& target, std::string_view contents)
+{
+    // ".<name>.<pid>.<n>.tmp", unique among the writers of the folder; one left behind by
+    // a crash is stepped over.
+    static std::atomic<unsigned> serial{0};
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = (target.parent_path() / (L"." + target.filename().wstring() + L"." +
+                                             std::to_wstring(::GetCurrentProcessId()) + L"." +
+                                             std::to_wstring(serial.fetch_add(1)) + L".tmp"))
+                        .wstring();
+        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+        if (file == INVALID_HANDLE_VALUE && !NameTaken(error))
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        throw StationError(SystemErrorText(static_cast<int>(error)));
+
+    DWORD written = 0;
+    bool ok = ::WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    if (!ok) {
+        error = ::GetLastError();
+    } else if (written != contents.size()) {
+        ok = false;
+        error = ERROR_DISK_FULL;  // a short write without a reason of its own
+    }
+    if (ok && !::FlushFileBuffers(file)) {
+        ok = false;
+        error = ::GetLastError();
+    }
+    ::CloseHandle(file);
+    if (!ok) {
+        ::DeleteFileW(temporary.c_str());
+        throw StationError(SystemErrorText(static_cast<int>(error)));
+    }
+
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+    if (::MoveFileExW(temporary.c_str(), target.wstring().c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = ::GetLastError();
+    ::DeleteFileW(temporary.c_str());
+    if (NameTaken(error))
+        return false;
+    throw StationError(SystemErrorText(static_cast<int>(error)));
+}
+
 }  // namespace
 
 void AppendToFile(const std::string& path, std::string_view text, std::string_view header)
@@ -39,18 +105,27 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
     if (ec)
         throw StationError(SystemErrorText(SystemErrorFromCode(ec)));
 
-    // A new file is created exclusively, so only its creator writes the header. Append
-    // access alone makes every write go to the end, as O_APPEND does; reading the
-    // attributes gives the size to cut back to.
     const std::wstring name = WideFromUtf8(path);
-    const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
-    bool created = true;
-    HANDLE file = ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
-        created = false;
-        file = ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool created = false;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (header.empty()) {
+        // A file without a header (the day's log) is created exclusively by its first line.
+        file = OpenForAppend(name, CREATE_NEW);
+        created = file != INVALID_HANDLE_VALUE;
+        if (!created && NameTaken(::GetLastError()))
+            file = OpenForAppend(name, OPEN_EXISTING);
+    } else {
+        // A file with a header is created whole, header and text in one step, so nobody
+        // ever finds it without its header; when another writer created it first, this
+        // text is appended to its file.
+        file = OpenForAppend(name, OPEN_EXISTING);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+            std::string whole(header);
+            whole.append(text);
+            if (CreateWhole(PathFromUtf8(path), whole))
+                return;
+            file = OpenForAppend(name, OPEN_EXISTING);
+        }
     }
     if (file == INVALID_HANDLE_VALUE)
         RefuseLastError();

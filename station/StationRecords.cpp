@@ -1,12 +1,17 @@
 #include "StationRecords.h"
 
 #include "platform/AppendFile.h"
+#include "platform/RegularFile.h"
 #include "platform/StationError.h"
+#include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 
 LocalTime LocalTimeOf(std::int64_t secondsSince1970)
@@ -24,11 +29,6 @@ std::string DateText(const LocalTime& t)
     return text;
 }
 
-std::string MonthText(const LocalTime& t)
-{
-    return DateText(t).substr(0, 7);
-}
-
 std::string TimeText(const LocalTime& t)
 {
     char text[32];
@@ -36,9 +36,11 @@ std::string TimeText(const LocalTime& t)
     return text;
 }
 
+// A field is quoted when it holds the separator, a quote or a line end, with its quotes
+// doubled; anything else is written as it is.
 std::string CsvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    if (text.find_first_of(";\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -53,8 +55,29 @@ std::string CsvField(const std::string& text)
 // spreadsheets on other machines, so the locale of this process must not show in it.
 std::string SecondsText(double seconds)
 {
-    char text[64];
+    char text[400];
     const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1);
+    return result.ec == std::errc{} ? std::string(text, result.ptr) : std::string();
+}
+
+// Whole milliseconds, rounded: the column a Russian spreadsheet can do arithmetic with
+// (it reads "12.3" as text, or as a date). Empty for a duration that is no number.
+std::string MillisecondsText(double seconds)
+{
+    const double milliseconds = std::round(seconds * 1000);
+    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.0e15)
+        return {};
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<long long>(milliseconds));
+    return std::string(text, result.ptr);
+}
+
+std::string OptionalNumber(const std::optional<int>& value)
+{
+    if (!value)
+        return {};
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, *value);
     return std::string(text, result.ptr);
 }
 
@@ -99,9 +122,32 @@ void DayLog::Append(const std::string& line)
     }
 }
 
-const char* const VerdictJournal::kHeader =
-    "Дата,Время,Действие,Название,Итог,Ошибка,Длительность (с),Файл прошивки,SHA-256 прошивки,"
-    "Копия EEPROM\r\n";
+std::string JournalFileName(int year, int month, std::string_view station)
+{
+    // A host name may hold anything a file system refuses (":" on Windows, "/" anywhere);
+    // the name is cut short so a long one cannot make the whole path too long.
+    constexpr std::size_t kLongestStationPart = 64;
+    std::string part;
+    for (char c : station) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' || byte >= 0x80;
+        part += kept ? c : '_';
+    }
+    if (part.size() > kLongestStationPart) {
+        std::size_t cut = kLongestStationPart;
+        while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a UTF-8 character
+        part.resize(cut);
+    }
+    if (part.empty())
+        part = "station";
+    if (part.front() == '.')
+        part.front() = '_';
+    char monthText[32];
+    std::snprintf(monthText, sizeof monthText, "%04d-%02d-", year, month);
+    return monthText + part + ".csv";
+}
 
 VerdictJournal::VerdictJournal(JournalPlace place, std::function<void(const std::string&)> report)
     : place_(std::move(place)), report_(std::move(report))
@@ -111,12 +157,137 @@ VerdictJournal::VerdictJournal(JournalPlace place, std::function<void(const std:
 std::string VerdictJournal::CsvLine(const VerdictRecord& r)
 {
     const LocalTime t = LocalTimeOf(r.startedSeconds);
-    const std::string fields[] = {DateText(t), TimeText(t), r.action, r.caption, r.verdict, r.error,
-                                  SecondsText(r.durationSeconds), r.firmwareFile, r.firmwareSha256, r.eepromBackup};
+    const std::string fields[] = {
+        DateText(t),
+        TimeText(t),
+        r.action,
+        r.caption,
+        r.verdict,
+        r.error,
+        SecondsText(r.durationSeconds),
+        r.firmwareFile,
+        r.firmwareSha256,
+        r.eepromBackup,
+        r.unitRun,
+        r.unitNumber,
+        r.station,
+        r.operatorName,
+        r.programVersion,
+        r.programmerPort,
+        r.programmerId,
+        r.receiverNumber,
+        r.reason,
+        OptionalNumber(r.unitResultCode),
+        OptionalNumber(r.packetsSent),
+        OptionalNumber(r.packetsLost),
+        OptionalNumber(r.seParam),
+        r.adjustmentOutcome,
+        MillisecondsText(r.durationSeconds),
+    };
+    static_assert(std::size(fields) == kJournalColumns.size(), "a field for every column");
     std::string line = CsvField(fields[0]);
     for (std::size_t i = 1; i < std::size(fields); ++i)
-        line += ',' + CsvField(fields[i]);
+        line += ';' + CsvField(fields[i]);
     return line + "\r\n";
+}
+
+namespace {
+
+// A pending file holds the records of a month for weeks if the share stays away; a
+// month's journal is a few megabytes.
+constexpr std::size_t kLargestPendingFile = std::size_t{1} << 30;
+
+std::string WithoutLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+// The pending file goes once its records are in the month file. It is emptied before it
+// is removed, so a file that cannot be removed (held open on Windows) is at least not
+// appended a second time.
+void RemovePendingFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::resize_file(PathFromUtf8(path), 0, ec);
+    std::filesystem::remove(PathFromUtf8(path), ec);
+}
+
+}  // namespace
+
+// The pending folder must not be the journal's own folder: its files would be appended
+// to themselves.
+bool VerdictJournal::PendingFolderUsable() const
+{
+    if (place_.pendingFolder.empty())
+        return false;
+    const std::filesystem::path pending = PathFromUtf8(place_.pendingFolder);
+    const std::filesystem::path folder = PathFromUtf8(place_.folder);
+    if (pending.lexically_normal() == folder.lexically_normal())
+        return false;
+    std::error_code ec;
+    return !std::filesystem::equivalent(pending, folder, ec);
+}
+
+std::vector<std::pair<std::string, std::string>> VerdictJournal::FlushPending()
+{
+    std::vector<std::pair<std::string, std::string>> waiting;
+    if (!PendingFolderUsable())
+        return waiting;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(PathFromUtf8(place_.pendingFolder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = Utf8FromPath(it->path().filename());
+        if (name.ends_with(".csv") && !name.starts_with("."))
+            names.push_back(name);
+    }
+    // Months in order: every name starts with its year and month.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string pendingPath = JoinPath(place_.pendingFolder, name);
+        const std::string monthPath = JoinPath(place_.folder, name);
+        try {
+            std::string records = ReadRegularFile(pendingPath, kLargestPendingFile);
+            if (!records.empty()) {
+                // Lines are appended to the pending file whole; a power cut may still
+                // leave its last one without its end, which must not glue onto the next.
+                if (records.back() != '\n')
+                    records += "\r\n";
+                AppendToFile(monthPath, records, kHeader);
+                report_("Отложенные записи журнала проверок дописаны в " + monthPath);
+            }
+        } catch (const StationError& e) {
+            waiting.emplace_back(name, e.what());
+            continue;
+        }
+        RemovePendingFile(pendingPath);
+    }
+    if (waiting.empty())
+        waitingSaid_ = false;  // the series is over; the next failure is told again
+    return waiting;
+}
+
+void VerdictJournal::Wait(const std::string& name, const std::string& line, const std::string& reason)
+{
+    std::string failure;
+    if (PendingFolderUsable()) {
+        const std::string pendingPath = JoinPath(place_.pendingFolder, name);
+        try {
+            AppendToFile(pendingPath, line);
+            if (!waitingSaid_) {
+                waitingSaid_ = true;
+                report_("Журнал проверок не записан: " + reason + "; записи ждут в " + pendingPath);
+            }
+            return;
+        } catch (const StationError& e) {
+            failure = e.what();
+        }
+    }
+    // Both reasons when they differ: why not in the journal, and why it could not wait.
+    const std::string reasons = failure.empty() || failure == reason ? reason : reason + "; " + failure;
+    report_("Запись журнала проверок потеряна: " + reasons + ": " + WithoutLineEnd(line));
 }
 
 void VerdictJournal::Record(const VerdictRecord& record)
@@ -124,13 +295,18 @@ void VerdictJournal::Record(const VerdictRecord& record)
     if (place_.folder.empty())
         return;
     const LocalTime t = LocalTimeOf(record.startedSeconds);
-    const std::string path = JoinPath(place_.folder, MonthText(t) + ".csv");
+    const std::string name = JournalFileName(t.year, t.month, place_.station);
+    const std::string line = CsvLine(record);
+    const auto waiting = FlushPending();
+    // A month whose earlier records still wait keeps this one waiting behind them.
+    const auto behind = std::find_if(waiting.begin(), waiting.end(), [&](const auto& w) { return w.first == name; });
+    if (behind != waiting.end()) {
+        Wait(name, line, behind->second);
+        return;
+    }
     try {
-        AppendToFile(path, CsvLine(record), kHeader);
+        AppendToFile(JoinPath(place_.folder, name), line, kHeader);
     } catch (const StationError& e) {
-        if (failureReported_)
-            return;
-        failureReported_ = true;
-        report_("Журнал проверок не записан: " + std::string(e.what()));
+        Wait(name, line, e.what());
     }
 }

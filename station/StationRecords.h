@@ -1,19 +1,29 @@
 #pragma once
-// What the station keeps of every unit on its own disk, in its data folder:
+// What the station keeps of every unit, in its data folder and the journal's folder:
 //
-//   log/YYYY-MM-DD.log      every line the window's log shows, as it is written, each
-//                           prefixed with the time of day ("14:23:07 "); one file a day
-//   journal/YYYY-MM.csv     one record for every end of a test, an adjustment, a firmware
-//                           load and a check-all; one file a month, UTF-8, with a header
+//   log/YYYY-MM-DD.log            every line the window's log shows, as it is written, each
+//                                 prefixed with the time of day ("14:23:07 "); one file a day
+//   <journal>/YYYY-MM-<station>.csv
+//                                 one record for every end of a test, an adjustment, a firmware
+//                                 load and a check-all; one file a month and station, UTF-8 with
+//                                 a byte order mark, ";"-separated, CR LF, with a header
+//   journal-pending/<same name>   journal records that could not reach their month file yet
 //
 // Both only grow: whole lines are appended and synced, nothing is ever rewritten. A
-// file that cannot be written is reported once in the window, and the station goes on.
+// day-log file that cannot be written is reported once in the window, and the station
+// goes on. A journal record that cannot be written waits in the pending folder and is
+// appended, in order, at the next record that finds the journal's folder writable again.
 #include "platform/Clock.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // The local calendar date and time of a moment.
 struct LocalTime {
@@ -76,20 +86,103 @@ struct JournalPlace {
     std::string station;        // the station's name, part of every file name
 };
 
+// The journal's columns, in the order of every line. The report reads them by these names.
+inline constexpr std::array<std::string_view, 25> kJournalColumns = {
+    "Дата",
+    "Время",
+    "Действие",
+    "Название",
+    "Итог",
+    "Ошибка",
+    "Длительность (с)",
+    "Файл прошивки",
+    "SHA-256 прошивки",
+    "Копия EEPROM",
+    "Прогон",
+    "Номер УОО",
+    "Станция",
+    "Оператор",
+    "Версия программы",
+    "Порт программатора",
+    "Программатор",
+    "Номер УПО",
+    "Причина",
+    "Код результата УОО",
+    "Послано пакетов",
+    "Потеряно пакетов",
+    "SEParam",
+    "Подстройка",
+    "Длительность (мс)",
+};
+
+namespace journal_header {
+// The header line spelled out at compile time: the UTF-8 byte order mark (so a spreadsheet
+// on Windows reads the file as UTF-8), the columns joined by ";", CR LF.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr std::size_t Length()
+{
+    std::size_t length = kByteOrderMark.size() + kJournalColumns.size() - 1 + 2;
+    for (std::string_view column : kJournalColumns)
+        length += column.size();
+    return length;
+}
+
+constexpr std::array<char, Length()> Spelled()
+{
+    std::array<char, Length()> text{};
+    std::size_t at = 0;
+    auto put = [&](std::string_view part) {
+        for (char c : part)
+            text[at++] = c;
+    };
+    put(kByteOrderMark);
+    for (std::size_t i = 0; i < kJournalColumns.size(); ++i) {
+        if (i > 0)
+            put(";");
+        put(kJournalColumns[i]);
+    }
+    put("\r\n");
+    return text;
+}
+
+inline constexpr std::array<char, Length()> kText = Spelled();
+}  // namespace journal_header
+
+// The name of a month's journal file of a station: "2026-12-PN-STAND-2.csv". The station's
+// name is made safe for every file system: ASCII letters, digits, "-", "_", "." and the
+// bytes of non-ASCII letters are kept, anything else becomes "_"; it never starts with
+// "." (a hidden file) and is cut to 64 bytes at a whole character; empty, it is "station".
+std::string JournalFileName(int year, int month, std::string_view station);
+
 class VerdictJournal {
 public:
     VerdictJournal(JournalPlace place, std::function<void(const std::string&)> report);
 
+    // Appends the record to its month file. When that cannot be done (the share is
+    // unreachable, a spreadsheet holds the file, the disk is full) the record waits in the
+    // pending folder; every record first appends whatever waits there, month by month, so
+    // the month files keep the records' order. Nothing is dropped silently: the window is
+    // told once when records start waiting and once when they are written, and a record
+    // that cannot wait either is told with its whole line, every time.
     void Record(const VerdictRecord& record);
 
     // The header line, starting with the UTF-8 byte order mark, ";"-separated, "\r\n".
-    static const char* const kHeader;
+    static constexpr std::string_view kHeader{journal_header::kText.data(), journal_header::kText.size()};
     // The record as one CSV line (fields quoted where they hold a ";", a quote or a line
     // end), ending in "\r\n".
     static std::string CsvLine(const VerdictRecord& record);
 
 private:
+    // Appends every pending file to its month file; the names of those still waiting,
+    // with the reason each could not be written.
+    std::vector<std::pair<std::string, std::string>> FlushPending();
+    // Keeps the line in the pending file `name` instead; `reason` is why it could not go
+    // to its month file.
+    void Wait(const std::string& name, const std::string& line, const std::string& reason);
+    bool PendingFolderUsable() const;
+
     JournalPlace place_;
     std::function<void(const std::string&)> report_;
-    bool failureReported_ = false;
+    bool waitingSaid_ = false;  // the window was told that records wait, in this series
 };

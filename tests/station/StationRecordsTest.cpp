@@ -7,50 +7,21 @@
 #include "sim/station/VirtualStation.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/SystemText.h"
+#include "tests/station/RecordFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include <sys/resource.h>
-
 namespace fs = std::filesystem;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Seconds since 1970 of a local date and time.
-std::int64_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-}
-
-Lines ReadLines(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using namespace records_test;
 
 struct RecordsFixture : ::testing::Test {
     fs::path folder = fs::path(::testing::TempDir()) /
@@ -116,12 +87,45 @@ TEST_F(RecordsFixture, UnwritableRecordsAreReportedOnceAndTheStationGoesOn)
     int journalReports = 0;
     for (const std::string& line : shell.log) {
         dayLogReports += line.starts_with("Дневной журнал не записан: ");
-        journalReports += line.starts_with("Журнал проверок не записан: ");
+        if (line.starts_with("Журнал проверок не записан: ")) {
+            ++journalReports;
+            EXPECT_NE(line.find("; записи ждут в " + (folder / "journal-pending").string() + "/"), std::string::npos)
+                << line;
+        }
     }
     EXPECT_EQ(dayLogReports, 1);
     EXPECT_EQ(journalReports, 1);
     EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), "Верно");
     EXPECT_TRUE(shell.messages.empty()) << "nothing in the operator's way";
+
+    // The next run finds the journal's folder again: the waiting records come first.
+    fs::remove(folder / "journal");
+    Start(Local(2026, 12, 15, 10, 30, 0));
+    station->Execute(TActionId::ActTGeneric);
+    const Lines journal = ReadLines(folder / "journal" / FileNames(folder / "journal").at(0));
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_TRUE(journal[1].starts_with("2026-12-15;10:00:")) << journal[1];
+    EXPECT_TRUE(journal[3].starts_with("2026-12-15;10:30:")) << journal[3];
+    EXPECT_EQ(FileNames(folder / "journal-pending"), Lines{});
+    EXPECT_EQ(std::count_if(shell.log.begin(), shell.log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Отложенные записи журнала проверок дописаны в ");
+                            }),
+              1);
+}
+
+// The one month file of the station's journal folder, split into its records.
+std::vector<Lines> JournalRecords(const fs::path& journalFolder)
+{
+    const Lines names = FileNames(journalFolder);
+    EXPECT_EQ(names.size(), 1u) << "one month, one station";
+    if (names.size() != 1)
+        return {};
+    const std::string text = Contents(journalFolder / names.front());
+    EXPECT_TRUE(text.starts_with(VerdictJournal::kHeader));
+    const auto records = ParseJournal(text);
+    EXPECT_TRUE(records.has_value()) << text;
+    return records.value_or(std::vector<Lines>{});
 }
 
 TEST_F(RecordsFixture, JournalKeepsOneRecordPerEndWithItsFields)
@@ -140,38 +144,31 @@ TEST_F(RecordsFixture, JournalKeepsOneRecordPerEndWithItsFields)
     shell.settings.FESetupPN420 = (folder / "missing.hex").string();
     station->Execute(TActionId::ActPN420);
 
-    const Lines journal = ReadLines(folder / "journal" / "2026-12.csv");
+    const std::vector<Lines> journal = JournalRecords(folder / "journal");
     ASSERT_EQ(journal.size(), 4u);
-    EXPECT_EQ(journal[0], "Дата,Время,Действие,Название,Итог,Ошибка,Длительность (с),Файл прошивки,"
-                          "SHA-256 прошивки,Копия EEPROM");
+    for (const Lines& record : journal)
+        EXPECT_EQ(record.size(), kJournalColumns.size());
+    EXPECT_EQ(journal[0][1], "Время");
 
-    const std::string load = journal[1];
-    EXPECT_TRUE(load.starts_with("2026-12-15,09:30:00,ActProbe20,Загрузка Probe20,выполнено,,")) << load;
-    EXPECT_NE(load.find("," + firmware + "," + Sha256Hex(contents.str()) + "," +
-                        (folder / "eeprom" / "eeprom-").string()),
-              std::string::npos)
-        << load;
+    const Lines& load = journal[1];
+    EXPECT_EQ(Lines(load.begin(), load.begin() + 6),
+              (Lines{"2026-12-15", "09:30:00", "ActProbe20", "Загрузка Probe20", "выполнено", ""}));
+    EXPECT_EQ(load[7], firmware);
+    EXPECT_EQ(load[8], Sha256Hex(contents.str()));
+    EXPECT_TRUE(load[9].starts_with((folder / "eeprom" / "eeprom-").string())) << load[9];
 
-    EXPECT_TRUE(journal[2].starts_with("2026-12-15,09:")) << journal[2];
-    EXPECT_NE(journal[2].find(",ActTGeneric,Общий тест,Верно,,"), std::string::npos) << journal[2];
+    const Lines& test = journal[2];
+    EXPECT_EQ(Lines(test.begin() + 2, test.begin() + 6), (Lines{"ActTGeneric", "Общий тест", "Верно", ""}));
+    EXPECT_TRUE(test[1].starts_with("09:")) << test[1];
+    // The duration twice: seconds with a point, and whole milliseconds.
+    EXPECT_EQ(std::to_string(std::stoll(test[24])), test[24]);
+    EXPECT_NEAR(std::stod(test[6]) * 1000, std::stod(test[24]), 50.0);
 
-    // A load that failed: the error the operator was shown, quoted, no fingerprint.
-    EXPECT_TRUE(journal[3].starts_with("2026-12-15,09:45:00,ActPN420,Загрузка PN420,не выполнено,\"Не удается "))
-        << journal[3];
-}
-
-TEST(VerdictJournal, FieldsWithCommasQuotesAndLineEndsAreQuoted)
-{
-    VerdictRecord r;
-    r.action = "ActTLine";
-    r.caption = "Телефонная линия";
-    r.verdict = "Ошибка";
-    r.error = "Ответ \"1,2\"\nстрока";
-    r.durationSeconds = 12.34;
-    const std::string line = VerdictJournal::CsvLine(r);
-    EXPECT_NE(line.find(",ActTLine,Телефонная линия,Ошибка,\"Ответ \"\"1,2\"\"\nстрока\",12.3,,,\r\n"),
-              std::string::npos)
-        << line;
+    // A load that failed: the error the operator was shown, no fingerprint.
+    EXPECT_EQ(Lines(journal[3].begin() + 1, journal[3].begin() + 5),
+              (Lines{"09:45:00", "ActPN420", "Загрузка PN420", "не выполнено"}));
+    EXPECT_TRUE(journal[3][5].starts_with("Не удается ")) << journal[3][5];
+    EXPECT_EQ(journal[3][8], "");
 }
 
 // The process's locale set for one test and put back after it.
@@ -191,8 +188,15 @@ TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
     const struct {
         double seconds;
         const char* field;
+        const char* milliseconds;
     } durations[] = {
-        {0, "0.0"}, {0.04, "0.0"}, {12.34, "12.3"}, {59.96, "60.0"}, {86399.94, "86399.9"},
+        {0, "0.0", "0"},
+        {0.04, "0.0", "40"},
+        {12.34, "12.3", "12340"},
+        {59.96, "60.0", "59960"},
+        {1.9996, "2.0", "2000"},
+        {86399.94, "86399.9", "86399940"},
+        {1234567.891, "1234567.9", "1234567891"},
     };
     ProcessLocale locale;
     bool decimalCommaSeen = false;
@@ -206,8 +210,12 @@ TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
             r.caption = "Общий тест";
             r.verdict = "Верно";
             r.durationSeconds = d.seconds;
-            EXPECT_EQ(VerdictJournal::CsvLine(r).substr(19),
-                      ",ActTGeneric,Общий тест,Верно,," + std::string(d.field) + ",,,\r\n")
+            r.unitResultCode = -3;
+            r.packetsSent = 1234567;
+            r.packetsLost = 0;
+            EXPECT_EQ(VerdictJournal::CsvLine(r).substr(19), ";ActTGeneric;Общий тест;Верно;;" + std::string(d.field) +
+                                                                 ";;;" + ";;;;;;;;;" + ";-3;1234567;0;" + ";;" +
+                                                                 d.milliseconds + "\r\n")
                 << name << ", " << d.seconds << " s";
         }
     }
@@ -229,9 +237,11 @@ struct RecordFilesFixture : ::testing::Test {
     {
         return DayLog(folder.string(), wall, [this](const std::string& line) { reports.push_back(line); });
     }
-    VerdictJournal NewJournal()
+    // A journal that keeps no pending records: what cannot be written is told and lost.
+    VerdictJournal NewJournalWithoutPending()
     {
-        return VerdictJournal(folder.string(), [this](const std::string& line) { reports.push_back(line); });
+        return VerdictJournal({(folder / "journal").string(), "", "PN-1"},
+                              [this](const std::string& line) { reports.push_back(line); });
     }
 
     RecordFilesFixture()
@@ -242,7 +252,7 @@ struct RecordFilesFixture : ::testing::Test {
     ~RecordFilesFixture() override { fs::remove_all(folder); }
 
     fs::path DayLogFile() const { return folder / "log" / "2026-12-15.log"; }
-    fs::path JournalFile() const { return folder / "journal" / "2026-12.csv"; }
+    fs::path JournalFile() const { return folder / "journal" / "2026-12-PN-1.csv"; }
 
     static VerdictRecord Record(const std::string& caption)
     {
@@ -255,38 +265,6 @@ struct RecordFilesFixture : ::testing::Test {
     }
 };
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-// While it lives, no file of this process may grow past `bytes` more than `path` holds
-// now, and a write past that fails instead of ending the process, as on a full disk.
-class RoomLeft {
-public:
-    RoomLeft(const fs::path& path, rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlim_t size = fs::exists(path) ? static_cast<rlim_t>(fs::file_size(path)) : 0;
-        rlimit limit = saved_;
-        limit.rlim_cur = size + bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~RoomLeft()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedSignal_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*savedSignal_)(int) = nullptr;
-};
-
 TEST_F(RecordFilesFixture, ARecordThatDoesNotFitLeavesNoHalfLine)
 {
     const std::string tooBig(40, 'x');
@@ -295,7 +273,7 @@ TEST_F(RecordFilesFixture, ARecordThatDoesNotFitLeavesNoHalfLine)
         fs::remove_all(folder);
         reports.clear();
         DayLog dayLog = NewDayLog();
-        VerdictJournal journal = NewJournal();
+        VerdictJournal journal = NewJournalWithoutPending();
         std::string log;
         std::string csv;
         if (recordsBefore == 1) {
@@ -312,10 +290,14 @@ TEST_F(RecordFilesFixture, ARecordThatDoesNotFitLeavesNoHalfLine)
             const RoomLeft room(JournalFile(), 20);
             journal.Record(Record(tooBig));
         }
+        const std::string lost = VerdictJournal::CsvLine(Record(tooBig));
         EXPECT_EQ(reports, (Lines{"Дневной журнал не записан: " + SystemText(EFBIG),
-                                  "Журнал проверок не записан: " + SystemText(EFBIG)}));
+                                  "Запись журнала проверок потеряна: " + SystemText(EFBIG) + ": " +
+                                      lost.substr(0, lost.size() - 2)}));
         EXPECT_EQ(Contents(DayLogFile()), log);
         EXPECT_EQ(Contents(JournalFile()), csv);
+        // A month file that was being created leaves no temporary file behind either.
+        EXPECT_EQ(FileNames(folder / "journal"), csv.empty() ? Lines{} : Lines{JournalFile().filename().string()});
 
         // With room again, the next record starts a line of its own, after the header.
         dayLog.Append("потом");
