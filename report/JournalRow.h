@@ -1,0 +1,48 @@
+#pragma once
+// One record of the verdict journal as the report reads it, and what its action and
+// its verdict mean for the figures.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct JournalRow {
+    std::string date;  // "2026-12-15", checked
+    std::string time;  // "09:30:12", checked
+    int hour = 0;
+    std::string action;   // "ActTGeneric"
+    std::string caption;  // "Общий тест"
+    std::string verdict;  // "Верно", "Ошибка", "выполнено", "не выполнено, ..."
+    std::string error;
+    std::optional<double> seconds;  // none when the file gives no duration that reads
+    std::string firmwareFile;
+    std::string firmwareSha256;
+    std::string unitRun;  // empty in the older files
+    std::string unitNumber;
+    std::string station;  // the Станция column, or the station part of the file's name
+    std::string reason;
+    // Where it was read.
+    std::string file;
+    std::size_t line = 0;
+};
+
+enum class Outcome { Passed, Failed };
+
+// "Верно" and "выполнено" (with whatever follows, such as ", копия EEPROM не
+// сохранена") pass; "Ошибка" and "не выполнено…" fail; anything else is no verdict.
+std::optional<Outcome> OutcomeOf(std::string_view verdict);
+
+enum class ActionKind { Test, CheckAll, Load, Adjustment, Other };
+
+ActionKind KindOf(std::string_view action);
+
+// The place of an action in the report's tables: the tests in check-all's order, then
+// check-all, the loads and the adjustments; an action of no known kind comes last.
+int ActionOrder(std::string_view action);
+
+inline constexpr std::string_view kWorkingFirmwareLoad = "ActPN420";
+inline constexpr std::string_view kCheckAll = "ActTAll";
+
+// Why a failure happened, as the reasons chart counts it: the Причина column, else the
+// error text, else "причина не записана".
+std::string FailureReason(const JournalRow& row);

@@ -1,0 +1,25 @@
+#pragma once
+// The station's report: from the journal's files to one HTML page, and the page to a
+// file. Nothing here knows of a window or a command line; both only call it.
+#include "report/ReportFigures.h"
+
+#include <string>
+
+struct ReportRequest {
+    std::string journalFolder;
+    ReportPeriod period;
+    std::string madeAt;  // shown on the page: "15.12.2026 16:40"
+};
+
+// The page of every record of the folder dated within the period.
+std::string MakeReport(const ReportRequest& request);
+
+// Writes the page to `path`, over a file of that name. The page appears whole or not at
+// all: it is written beside and renamed. Raises StationError "Не удается записать отчёт
+// в файл …: <reason>".
+void WriteReportFile(const std::string& path, const std::string& page);
+
+// Writes the page into `folder` (made where missing) under the name
+// "report-<stamp>.html", or "report-<stamp>-2.html" and so on when that is taken, never
+// over another report; returns the file's path. Raises StationError as above.
+std::string WriteNewReportFile(const std::string& folder, const std::string& stamp, const std::string& page);

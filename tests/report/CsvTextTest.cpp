@@ -1,0 +1,86 @@
+// Splitting the journal's CSV text into records.
+#include "report/CsvText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+std::vector<CsvRecord> All(std::string_view text, char delimiter)
+{
+    CsvReader reader(text, delimiter);
+    std::vector<CsvRecord> records;
+    for (CsvRecord record; reader.Next(record);)
+        records.push_back(record);
+    return records;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string_view text;
+    char delimiter;
+    std::vector<Fields> records;
+    std::vector<std::size_t> lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CsvSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CsvSplit, GivesEachRecordItsFieldsAndItsFirstLine)
+{
+    const SplitCase& c = GetParam();
+    const std::vector<CsvRecord> records = All(c.text, c.delimiter);
+    ASSERT_EQ(records.size(), c.records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].fields, c.records[i]) << "record " << i;
+        EXPECT_EQ(records[i].line, c.lines[i]) << "record " << i;
+        EXPECT_FALSE(records[i].unterminated);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvSplit,
+    ::testing::Values(
+        SplitCase{"CrLf", "a;b\r\nc;d\r\n", ';', {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        SplitCase{"LfAndCrAndNoLastEnd", "a;b\nc;d\re;f", ';', {{"a", "b"}, {"c", "d"}, {"e", "f"}}, {1, 2, 3}},
+        SplitCase{"EmptyFields", ";;\r\n", ';', {{"", "", ""}}, {1}},
+        SplitCase{"QuotedDelimiterAndBreak", "1;\"x; y\r\nz\";2\r\n3;4\r\n", ';', {{"1", "x; y\r\nz", "2"}, {"3", "4"}}, {1, 3}},
+        SplitCase{"DoubledQuotes", "\"say \"\"hi\"\"\";b\r\n", ';', {{"say \"hi\"", "b"}}, {1}},
+        SplitCase{"CommaFileKeepsSemicolons", "a;b,\"c,d\"\r\n", ',', {{"a;b", "c,d"}}, {1}},
+        SplitCase{"QuoteInsideUnquotedFieldIsText", "ab\"c;d\r\n", ';', {{"ab\"c", "d"}}, {1}}),
+    [](const ::testing::TestParamInfo<SplitCase>& c) { return std::string(c.param.name); });
+
+TEST(CsvReader, AQuoteThatNeverClosesIsReportedAndCostsOnlyItsLine)
+{
+    CsvReader reader("a;\"b;c\r\nd;e\r\nf;g\r\n", ';');
+    CsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_TRUE(record.unterminated);
+    reader.ResumeAfterFirstLine();
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"d", "e"}));
+    EXPECT_EQ(record.line, 2u);
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"f", "g"}));
+    EXPECT_FALSE(reader.Next(record));
+}
+
+TEST(CsvReader, GivingUpARecordOfSeveralLinesGoesOnAtItsSecondLine)
+{
+    // A stray quote that a later quote closes takes the next line into its record.
+    CsvReader reader("\"x;1\r\n2;\"y\"\r\n", ';');
+    CsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"x;1\r\n2;y\""}));
+    reader.ResumeAfterFirstLine();
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"2", "y"}));
+    EXPECT_EQ(record.line, 2u);
+}
+
+}  // namespace
