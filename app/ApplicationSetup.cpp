@@ -16,7 +16,7 @@ void SetUpApplication(QApplication& app)
     InstallFontSubstitutes();
 }
 
-bool InstallQtTranslations(QApplication& app)
+bool InstallQtTranslations(QCoreApplication& app)
 {
     // Everything the operator sees is Russian, the standard dialogs included; the
     // station's machine may well be set to English or to no language at all.
@@ -25,7 +25,7 @@ bool InstallQtTranslations(QApplication& app)
     // "qt_ru" gathers the catalogues of every Qt module; a system that splits them
     // may have only the base one.
     if (translator->load(QStringLiteral("qt_ru"), folder) || translator->load(QStringLiteral("qtbase_ru"), folder))
-        return QApplication::installTranslator(translator);
+        return QCoreApplication::installTranslator(translator);
     delete translator;
     return false;
 }

@@ -3,11 +3,13 @@
 // Exit codes: 0 normally, and for an unattended run (--run, --quit-when-idle) when every
 // test passed and no message box reported an error; 1 when a test failed, a message
 // box reported an error, or an end signal stopped the run; 2 for a usage error.
+// --report makes the report of the journal instead, without a window (ReportCommand.h).
 #include "station/ActionTable.h"
 #include "app/ApplicationSetup.h"
 #include "app/EndSignals.h"
 #include "app/FmMain.h"
 #include "app/LogCopy.h"
+#include "app/ReportCommand.h"
 #include "app/SettingsStore.h"
 #include "station/Station.h"
 #include "platform/SerialPort.h"
@@ -97,6 +99,18 @@ int Run(QApplication& app)
     parser.addOption(virtualStation);
     parser.addOption(logFile);
     parser.addOption(quitWhenIdle);
+    // The report's options, for the usage text: a command line with any of them never
+    // comes here (main).
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("Составить отчёт о проверках по журналу и выйти (без окна)."));
+    const QCommandLineOption reportFrom(QStringLiteral("from"), QStringLiteral("Отчёт: записи начиная с <даты> (ГГГГ-ММ-ДД)."),
+                                        QStringLiteral("дата"));
+    const QCommandLineOption reportTo(QStringLiteral("to"), QStringLiteral("Отчёт: записи по <дату> включительно."),
+                                      QStringLiteral("дата"));
+    const QCommandLineOption reportOut(QStringLiteral("out"), QStringLiteral("Отчёт: записать в <файл>."),
+                                       QStringLiteral("файл"));
+    for (const QCommandLineOption& option : {report, reportFrom, reportTo, reportOut})
+        parser.addOption(option);
     if (!parser.parse(QApplication::arguments()))
         return UsageError(parser.errorText());
     if (parser.isSet(help))
@@ -192,6 +206,12 @@ int Run(QApplication& app)
 int main(int argc, char* argv[])
 {
     UseByteExactStandardStreams();
+    // The report needs no display: it is made before a QApplication would look for one.
+    if (IsReportCommandLine(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        InstallQtTranslations(app);
+        return RunReportCommand(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     SetUpApplication(app);
     try {

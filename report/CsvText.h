@@ -28,6 +28,8 @@ private:
     // Moves past a line end at pos_, if there is one; true when there was.
     bool SkipLineEnd();
     bool AtLineEnd() const;
+    // Counts the line ends in [from, to).
+    void CountLines(std::size_t from, std::size_t to);
 
     std::string_view text_;
     char delimiter_;

@@ -16,7 +16,8 @@ constexpr const char* kStyle =
     "table { border-collapse: collapse; width: 100%; margin: 6pt 0; page-break-inside: avoid; break-inside: avoid }\n"
     "th, td { border: 1px solid #bbb; padding: 2pt 4pt; text-align: left; vertical-align: top }\n"
     "th { background: #eef1f5 }\n"
-    ".n { text-align: right; white-space: nowrap }\n"
+    ".n { text-align: right }\n"
+    "td.n { white-space: nowrap }\n"
     "tr.total td { font-weight: bold }\n"
     "figure { margin: 6pt 0; page-break-inside: avoid; break-inside: avoid }\n"
     "svg { display: block; max-width: 100%; height: auto }\n"
@@ -218,7 +219,7 @@ void FailedUnits(Page& page, const std::vector<JournalRow>& rows, const ReportFi
 {
     page.Heading("h2", "УОО с отказами");
     bool any = false;
-    for (const UnitRun& unit : figures.units) {
+    for (const TestedUnit& unit : figures.units) {
         if (unit.result == UnitResult::FirstPass)
             continue;
         any = true;
@@ -230,7 +231,7 @@ void FailedUnits(Page& page, const std::vector<JournalRow>& rows, const ReportFi
         page.TableHead({"Дата", "Время", "Действие", "Итог", "#Длительность, с", "Ошибка или причина"});
         for (const std::size_t index : unit.rows) {
             const JournalRow& row = rows[index];
-            const bool failed = OutcomeOf(row.verdict) == Outcome::Failed;
+            const bool failed = OutcomeOf(row.verdict) == RowOutcome::Failed;
             page << Row(Cell(DateText(row.date)) + Cell(row.time) +
                         Cell(row.caption.empty() ? row.action : row.caption) + Cell(row.verdict) +
                         NumberCell(row.seconds ? SecondsText(*row.seconds) : "—") +

@@ -16,6 +16,15 @@ namespace {
 
 namespace col = journal_columns;
 
+// The place of a column in kAll, worked out when compiled.
+consteval std::size_t Column(std::string_view name)
+{
+    for (std::size_t c = 0; c < col::kAll.size(); ++c)
+        if (col::kAll[c] == name)
+            return c;
+    throw "no such column";
+}
+
 // A month file of a station that tests all day stays far below this.
 constexpr std::size_t kLargestJournalFile = 256u * 1024 * 1024;
 
@@ -83,12 +92,10 @@ public:
 
     std::size_t Width() const { return width_; }
 
-    std::string Field(const std::vector<std::string>& fields, std::string_view column) const
+    // The field of column `column` (an index into kAll), moved out of the record.
+    std::string Take(std::vector<std::string>& fields, std::size_t column) const
     {
-        for (std::size_t c = 0; c < col::kAll.size(); ++c)
-            if (col::kAll[c] == column)
-                return places_[c] ? fields[*places_[c]] : std::string();
-        return {};
+        return places_[column] ? std::move(fields[*places_[column]]) : std::string();
     }
 
 private:
@@ -162,6 +169,10 @@ void ReadJournalText(std::string_view text, const std::string& fileName, Journal
     const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
     CsvReader reader(text, headerLine.find(';') != std::string_view::npos ? ';' : ',');
 
+    // A row a line, near enough, so the rows are moved about less while they come in.
+    const std::size_t needed = journal.rows.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (needed > journal.rows.capacity())
+        journal.rows.reserve(std::max(needed, 2 * journal.rows.capacity()));
     CsvRecord record;
     ColumnPlaces columns;
     const bool journalHeader = reader.Next(record) && !record.unterminated && columns.Take(record.fields);
@@ -197,38 +208,38 @@ void ReadJournalText(std::string_view text, const std::string& fileName, Journal
             skip(SkipReason::FieldCount);
             continue;
         }
-        const auto& f = record.fields;
+        auto& f = record.fields;
         JournalRow row;
-        row.date = columns.Field(f, col::kDate);
-        row.time = columns.Field(f, col::kTime);
+        row.date = columns.Take(f, Column(col::kDate));
+        row.time = columns.Take(f, Column(col::kTime));
         const std::optional<int> hour = HourOfTime(row.time);
         if (!IsCalendarDate(row.date) || !hour) {
             skip(SkipReason::DateTime);
             continue;
         }
         row.hour = *hour;
-        row.action = columns.Field(f, col::kAction);
-        row.verdict = columns.Field(f, col::kVerdict);
+        row.action = columns.Take(f, Column(col::kAction));
+        row.verdict = columns.Take(f, Column(col::kVerdict));
         if (row.action.empty() || !OutcomeOf(row.verdict)) {
             skip(SkipReason::Verdict);
             continue;
         }
-        row.caption = columns.Field(f, col::kCaption);
-        row.error = columns.Field(f, col::kError);
+        row.caption = columns.Take(f, Column(col::kCaption));
+        row.error = columns.Take(f, Column(col::kError));
         // The milliseconds where the file has them; the seconds column otherwise.
-        row.seconds = Decimal(columns.Field(f, col::kMilliseconds));
+        row.seconds = Decimal(columns.Take(f, Column(col::kMilliseconds)));
         if (row.seconds)
             *row.seconds /= 1000;
         else
-            row.seconds = Decimal(columns.Field(f, col::kSeconds));
-        row.firmwareFile = columns.Field(f, col::kFirmwareFile);
-        row.firmwareSha256 = columns.Field(f, col::kFirmwareSha256);
-        row.unitRun = columns.Field(f, col::kUnitRun);
-        row.unitNumber = columns.Field(f, col::kUnitNumber);
-        row.station = columns.Field(f, col::kStation);
+            row.seconds = Decimal(columns.Take(f, Column(col::kSeconds)));
+        row.firmwareFile = columns.Take(f, Column(col::kFirmwareFile));
+        row.firmwareSha256 = columns.Take(f, Column(col::kFirmwareSha256));
+        row.unitRun = columns.Take(f, Column(col::kUnitRun));
+        row.unitNumber = columns.Take(f, Column(col::kUnitNumber));
+        row.station = columns.Take(f, Column(col::kStation));
         if (row.station.empty())
             row.station = fileStation;
-        row.reason = columns.Field(f, col::kReason);
+        row.reason = columns.Take(f, Column(col::kReason));
         row.file = fileName;
         row.line = record.line;
         journal.rows.push_back(std::move(row));
@@ -272,8 +283,21 @@ Journal ReadJournalFolder(const std::string& folder)
         }
         ReadJournalText(text, name, journal);
     }
-    std::stable_sort(journal.rows.begin(), journal.rows.end(), [](const JournalRow& a, const JournalRow& b) {
+    // Each file is in time order already; the files of several stations and months
+    // interleave. The order is found on indices, and each row is moved once.
+    const auto earlier = [](const JournalRow& a, const JournalRow& b) {
         return std::tie(a.date, a.time) < std::tie(b.date, b.time);
-    });
+    };
+    if (std::is_sorted(journal.rows.begin(), journal.rows.end(), earlier))
+        return journal;
+    std::vector<std::size_t> order(journal.rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return earlier(journal.rows[a], journal.rows[b]); });
+    std::vector<JournalRow> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(journal.rows[index]));
+    journal.rows = std::move(sorted);
     return journal;
 }

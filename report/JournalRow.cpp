@@ -6,27 +6,27 @@ namespace {
 
 struct KnownAction {
     std::string_view name;
-    ActionKind kind;
+    RecordKind kind;
 };
 
 constexpr std::array<KnownAction, 17> kKnownActions = {{
-    {"ActTPower", ActionKind::Test},
-    {"ActTGeneric", ActionKind::Test},
-    {"ActTKeyboard", ActionKind::Test},
-    {"ActTIndication", ActionKind::Test},
-    {"ActTSound", ActionKind::Test},
-    {"ActTTrinket", ActionKind::Test},
-    {"ActLineMsg", ActionKind::Test},
-    {"ActTLine", ActionKind::Test},
-    {"ActTSensor", ActionKind::Test},
-    {"ActTRelay", ActionKind::Test},
-    {"ActTNet", ActionKind::Test},
-    {"ActTAll", ActionKind::CheckAll},
-    {"ActProbe20", ActionKind::Load},
-    {"ActPN420", ActionKind::Load},
-    {"ActRXPNet", ActionKind::Adjustment},
-    {"ActLineAdjust", ActionKind::Adjustment},
-    {"ActTRPNet", ActionKind::Adjustment},
+    {"ActTPower", RecordKind::Test},
+    {"ActTGeneric", RecordKind::Test},
+    {"ActTKeyboard", RecordKind::Test},
+    {"ActTIndication", RecordKind::Test},
+    {"ActTSound", RecordKind::Test},
+    {"ActTTrinket", RecordKind::Test},
+    {"ActLineMsg", RecordKind::Test},
+    {"ActTLine", RecordKind::Test},
+    {"ActTSensor", RecordKind::Test},
+    {"ActTRelay", RecordKind::Test},
+    {"ActTNet", RecordKind::Test},
+    {"ActTAll", RecordKind::CheckAll},
+    {"ActProbe20", RecordKind::Load},
+    {"ActPN420", RecordKind::Load},
+    {"ActRXPNet", RecordKind::Adjustment},
+    {"ActLineAdjust", RecordKind::Adjustment},
+    {"ActTRPNet", RecordKind::Adjustment},
 }};
 
 std::string_view Trimmed(std::string_view text)
@@ -41,21 +41,21 @@ std::string_view Trimmed(std::string_view text)
 
 }  // namespace
 
-std::optional<Outcome> OutcomeOf(std::string_view verdict)
+std::optional<RowOutcome> OutcomeOf(std::string_view verdict)
 {
     if (verdict == "Верно" || verdict == "выполнено" || verdict.starts_with("выполнено, "))
-        return Outcome::Passed;
+        return RowOutcome::Passed;
     if (verdict == "Ошибка" || verdict == "не выполнено" || verdict.starts_with("не выполнено, "))
-        return Outcome::Failed;
+        return RowOutcome::Failed;
     return std::nullopt;
 }
 
-ActionKind KindOf(std::string_view action)
+RecordKind KindOf(std::string_view action)
 {
     for (const KnownAction& known : kKnownActions)
         if (known.name == action)
             return known.kind;
-    return ActionKind::Other;
+    return RecordKind::Other;
 }
 
 int ActionOrder(std::string_view action)

@@ -26,15 +26,15 @@ struct JournalRow {
     std::size_t line = 0;
 };
 
-enum class Outcome { Passed, Failed };
+enum class RowOutcome { Passed, Failed };
 
 // "Верно" and "выполнено" (with whatever follows, such as ", копия EEPROM не
 // сохранена") pass; "Ошибка" and "не выполнено…" fail; anything else is no verdict.
-std::optional<Outcome> OutcomeOf(std::string_view verdict);
+std::optional<RowOutcome> OutcomeOf(std::string_view verdict);
 
-enum class ActionKind { Test, CheckAll, Load, Adjustment, Other };
+enum class RecordKind { Test, CheckAll, Load, Adjustment, Other };
 
-ActionKind KindOf(std::string_view action);
+RecordKind KindOf(std::string_view action);
 
 // The place of an action in the report's tables: the tests in check-all's order, then
 // check-all, the loads and the adjustments; an action of no known kind comes last.

@@ -26,8 +26,8 @@ std::string FolderOf(const std::string& path)
 
 std::string MakeReport(const ReportRequest& request)
 {
-    const Journal journal = ReadJournalFolder(request.journalFolder);
-    const std::vector<JournalRow> rows = RowsInPeriod(journal.rows, request.period);
+    Journal journal = ReadJournalFolder(request.journalFolder);
+    const std::vector<JournalRow> rows = RowsInPeriod(std::move(journal.rows), request.period);
     const ReportFigures figures = ComputeFigures(rows);
     return ReportPage(journal, rows, figures, {request.journalFolder, request.period, request.madeAt});
 }

@@ -23,24 +23,24 @@ std::optional<double> Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-UnitResult ResultOf(const UnitRun& unit, const std::vector<JournalRow>& rows)
+UnitResult ResultOf(const TestedUnit& unit, const std::vector<JournalRow>& rows)
 {
     bool workingFirmware = false;
     bool anyFailure = false;
     // Each test's last attempt so far.
-    std::map<std::string, Outcome> lastAttempt;
+    std::map<std::string, RowOutcome> lastAttempt;
     for (const std::size_t index : unit.rows) {
         const JournalRow& row = rows[index];
-        const Outcome outcome = *OutcomeOf(row.verdict);
-        if (row.action == kWorkingFirmwareLoad && outcome == Outcome::Passed)
+        const RowOutcome outcome = *OutcomeOf(row.verdict);
+        if (row.action == kWorkingFirmwareLoad && outcome == RowOutcome::Passed)
             workingFirmware = true;
-        if (KindOf(row.action) != ActionKind::Test)
+        if (KindOf(row.action) != RecordKind::Test)
             continue;
         lastAttempt[row.action] = outcome;
-        anyFailure = anyFailure || outcome == Outcome::Failed;
+        anyFailure = anyFailure || outcome == RowOutcome::Failed;
     }
     const bool lastPassed = std::all_of(lastAttempt.begin(), lastAttempt.end(),
-                                        [](const auto& test) { return test.second == Outcome::Passed; });
+                                        [](const auto& test) { return test.second == RowOutcome::Passed; });
     if (!workingFirmware || !lastPassed)
         return UnitResult::Unfinished;
     return anyFailure ? UnitResult::Retested : UnitResult::FirstPass;
@@ -65,13 +65,12 @@ std::optional<double> UnitCounts::FirstPassYield() const
     return static_cast<double>(firstPass) / static_cast<double>(units);
 }
 
-std::vector<JournalRow> RowsInPeriod(const std::vector<JournalRow>& rows, const ReportPeriod& period)
+std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportPeriod& period)
 {
-    std::vector<JournalRow> kept;
-    for (const JournalRow& row : rows)
-        if ((period.from.empty() || row.date >= period.from) && (period.to.empty() || row.date <= period.to))
-            kept.push_back(row);
-    return kept;
+    std::erase_if(rows, [&](const JournalRow& row) {
+        return (!period.from.empty() && row.date < period.from) || (!period.to.empty() && row.date > period.to);
+    });
+    return rows;
 }
 
 ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
@@ -85,7 +84,7 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const JournalRow& row = rows[i];
-        const bool failed = OutcomeOf(row.verdict) == Outcome::Failed;
+        const bool failed = OutcomeOf(row.verdict) == RowOutcome::Failed;
         ++figures.total.rows;
         ++stations[row.station].rows;
 
@@ -102,7 +101,7 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
             ++reasons[FailureReason(row)];
             ++figures.failuresByHour[static_cast<std::size_t>(row.hour)];
         }
-        if (KindOf(row.action) == ActionKind::Load) {
+        if (KindOf(row.action) == RecordKind::Load) {
             FirmwareUse& use = firmware[{row.action, row.firmwareFile, row.firmwareSha256}];
             use.action = row.action;
             if (!row.caption.empty())
@@ -119,20 +118,20 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
         }
         const auto [place, created] = unitIndex.try_emplace(row.unitRun, figures.units.size());
         if (created) {
-            UnitRun unit;
+            TestedUnit unit;
             unit.id = row.unitRun;
             unit.station = row.station;
             unit.date = row.date;
             figures.units.push_back(std::move(unit));
         }
-        UnitRun& unit = figures.units[place->second];
+        TestedUnit& unit = figures.units[place->second];
         unit.rows.push_back(i);
         if (!row.unitNumber.empty())
             unit.unitNumber = row.unitNumber;
     }
 
     std::map<std::string, DayYield> days;
-    for (UnitRun& unit : figures.units) {
+    for (TestedUnit& unit : figures.units) {
         unit.result = ResultOf(unit, rows);
         CountUnit(figures.total, unit.result);
         CountUnit(stations[unit.station], unit.result);

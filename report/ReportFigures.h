@@ -25,7 +25,7 @@ struct ReportPeriod {
 };
 
 // The rows dated within the period, in their order.
-std::vector<JournalRow> RowsInPeriod(const std::vector<JournalRow>& rows, const ReportPeriod& period);
+std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportPeriod& period);
 
 enum class UnitResult { FirstPass, Retested, Unfinished };
 
@@ -45,7 +45,7 @@ struct StationCounts {
     UnitCounts counts;
 };
 
-struct UnitRun {
+struct TestedUnit {
     std::string id;
     std::string station;     // of its first record
     std::string unitNumber;  // the last one entered for it
@@ -94,7 +94,7 @@ struct ReportFigures {
     std::array<std::size_t, 24> failuresByHour{};
     std::vector<DayYield> days;        // by the date of each unit's first record
     std::vector<FirmwareUse> firmware;  // per load action, file and SHA-256
-    std::vector<UnitRun> units;        // by their first record
+    std::vector<TestedUnit> units;        // by their first record
 };
 
 // `rows` in the order of time, as ReadJournalFolder gives them.

@@ -106,7 +106,8 @@ private:
 struct Slots {
     double left, width;
     std::size_t count;
-    double Slot() const { return width / static_cast<double>(count); }
+    double widest = 64;  // a few bars stay bars, not blocks
+    double Slot() const { return std::min(widest, width / static_cast<double>(count)); }
     double BarLeft(std::size_t i) const { return left + Slot() * (static_cast<double>(i) + 0.15); }
     double BarWidth() const { return Slot() * 0.7; }
     double Middle(std::size_t i) const { return left + Slot() * (static_cast<double>(i) + 0.5); }

@@ -1,0 +1,144 @@
+#include "ReportCommand.h"
+
+#include "app/SettingsStore.h"
+#include "platform/DataFolder.h"
+#include "platform/StationError.h"
+#include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
+#include "report/JournalReader.h"
+#include "report/Report.h"
+#include "sim/station/VirtualStation.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitNotWritten = 1;
+constexpr int kExitUsage = 2;
+
+void Say(std::FILE* stream, const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+int UsageError(const QString& message)
+{
+    Say(stderr, QStringLiteral("testpn420: %1").arg(message));
+    return kExitUsage;
+}
+
+// The page says when it was made, in the station's local time.
+std::string PageMadeAt(const QString& journalFolder, const ReportPeriod& period, const QDateTime& now)
+{
+    return MakeReport(
+        {journalFolder.toStdString(), period, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString()});
+}
+
+}  // namespace
+
+bool IsReportCommandLine(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char* option : {"--report", "--from", "--to", "--out"}) {
+            const std::size_t length = std::strlen(option);
+            if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
+                return true;
+        }
+    }
+    return false;
+}
+
+ReportFolders StationReportFolders(bool virtualStation)
+{
+    if (virtualStation) {
+        // The virtual station's records stay apart from the real station's; it says where.
+        const VirtualStation station;
+        const std::string& records = station.files.recordsFolder;
+        const std::string journal =
+            station.files.journalFolder.empty() ? JoinPath(records, "journal") : station.files.journalFolder;
+        return {QString::fromStdString(journal), QString::fromStdString(records)};
+    }
+    const QString data = QString::fromStdString(StationDataFolder());
+    QString journal = OpenStationStore()->value(QStringLiteral("Records/JournalFolder")).toString();
+    if (journal.isEmpty())
+        journal = QString::fromStdString(JoinPath(data.toStdString(), "journal"));
+    return {journal, data};
+}
+
+std::string WriteReportIntoDataFolder(const QString& journalFolder, const QString& dataFolder,
+                                      const ReportPeriod& period)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return WriteNewReportFile(JoinPath(dataFolder.toStdString(), "reports"),
+                              now.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString(),
+                              PageMadeAt(journalFolder, period, now));
+}
+
+int RunReportCommand(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Отчёт о проверках по журналу станции"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Составить отчёт о проверках."));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Записи начиная с <даты> (ГГГГ-ММ-ДД)."),
+                                  QStringLiteral("дата"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Записи по <дату> включительно (ГГГГ-ММ-ДД)."),
+                                QStringLiteral("дата"));
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("Записать отчёт в <файл> вместо папки reports в папке данных."),
+                                 QStringLiteral("файл"));
+    const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
+                                            QStringLiteral("Отчёт по журналу виртуального стенда."));
+    for (const QCommandLineOption& option : {report, from, to, out, virtualStation})
+        parser.addOption(option);
+    if (!parser.parse(arguments))
+        return UsageError(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("лишний аргумент %1").arg(parser.positionalArguments().front()));
+    if (!parser.isSet(report)) {
+        for (const QCommandLineOption& option : {from, to, out})
+            if (parser.isSet(option))
+                return UsageError(QStringLiteral("--%1 указывается только вместе с --report").arg(option.names().front()));
+    }
+    const QStringList given = parser.optionNames();
+    for (const QString& name : given)
+        if (given.count(name) > 1)
+            return UsageError(QStringLiteral("параметр --%1 указан несколько раз").arg(name));
+
+    ReportPeriod period;
+    for (const auto& [option, date] : {std::pair{&from, &period.from}, std::pair{&to, &period.to}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *date = parser.value(*option).toStdString();
+        if (!IsCalendarDate(*date))
+            return UsageError(QStringLiteral("неверная дата --%1 «%2»: нужна дата вида ГГГГ-ММ-ДД")
+                                  .arg(option->names().front(), parser.value(*option)));
+    }
+    if (!period.from.empty() && !period.to.empty() && period.from > period.to)
+        return UsageError(QStringLiteral("дата --from позже даты --to"));
+
+    try {
+        const ReportFolders folders = StationReportFolders(parser.isSet(virtualStation));
+        if (parser.isSet(out)) {
+            WriteReportFile(parser.value(out).toStdString(),
+                            PageMadeAt(folders.journal, period, QDateTime::currentDateTime()));
+        } else {
+            Say(stdout, QString::fromStdString(WriteReportIntoDataFolder(folders.journal, folders.data, period)));
+        }
+    } catch (const std::exception& e) {
+        Say(stderr, QStringLiteral("testpn420: %1").arg(QString::fromStdString(OperatorText(e))));
+        return kExitNotWritten;
+    }
+    return kExitWritten;
+}

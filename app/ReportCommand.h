@@ -1,0 +1,35 @@
+#pragma once
+// The report of the verdict journal from the command line:
+//
+//   testpn420 --report [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--out FILE] [--virtual-station]
+//
+// It is made before any window exists, so it runs where there is no display. The page
+// goes to FILE, or to reports/report-YYYYMMDD-HHMMSS.html in the data folder, whose path
+// is then printed on standard output. Exit codes: 0 written, 1 not written (the reason
+// on standard error), 2 a usage error.
+#include "report/ReportFigures.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// Whether the command line is the report's: "--report", "--from", "--to" or "--out"
+// before any "--" (the last three without --report are the report's usage errors).
+bool IsReportCommandLine(int argc, char* argv[]);
+
+int RunReportCommand(const QStringList& arguments);
+
+// Where the station's report reads the journal and writes its page.
+struct ReportFolders {
+    QString journal;
+    QString data;
+};
+// The real station: the journal folder of the settings (Records/JournalFolder), or
+// journal/ in the data folder. The virtual station: its own.
+ReportFolders StationReportFolders(bool virtualStation);
+
+// Makes the report of the journal folder for the period and writes it into reports/ of
+// the data folder under a name of its own; its path. Raises StationError.
+std::string WriteReportIntoDataFolder(const QString& journalFolder, const QString& dataFolder,
+                                      const ReportPeriod& period);
