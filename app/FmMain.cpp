@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -253,6 +254,9 @@ void TFmMain::BuildMenu()
     system->setObjectName(QStringLiteral("MainMenuSystem"));
     system->addAction(Action(TActionId::ActSetup));
     system->addAction(Action(TActionId::ActDeviceCheck));
+    ActAskUnitNumber = system->addAction(QStringLiteral("Запрашивать номер УОО"));
+    ActAskUnitNumber->setObjectName(QStringLiteral("ActAskUnitNumber"));
+    ActAskUnitNumber->setCheckable(true);
     system->addSeparator();
     system->addAction(Action(TActionId::ActExit));
 }
@@ -269,22 +273,24 @@ void TFmMain::IdleUpdate()
 
 void TFmMain::RunQueuedActions()
 {
-    // Each test's verdict as the test left it: a later action (a load clears every
-    // label) must not blank it.
-    std::vector<std::string> verdicts;
+    // Each test's verdict as the test left it (a later action, a load that clears every
+    // label, must not blank it), in the order the tests ended: check-all's own tests
+    // each, then check-all itself.
+    station_.AddRecordListener([this](const VerdictRecord& record) {
+        for (const ActionInfo& info : kActionList) {
+            if (info.name != record.action || !info.label)
+                continue;
+            if (record.verdict != kVerdictPassed)
+                unattendedFailed_ = true;
+            unattendedVerdicts_.push_back(std::string(info.labelName) + "=" + record.verdict);
+        }
+    });
     for (TActionId id : options_.runActions) {
         if (closed_)
             break;  // "Выход" ends the run, as it ends the program
         station_.Execute(id);
-        const ActionInfo& info = ActionInfoOf(id);
-        if (!info.label)
-            continue;
-        const std::string verdict = ResultText(*info.label);
-        if (verdict != kVerdictPassed)
-            unattendedFailed_ = true;
-        verdicts.push_back(std::string(info.labelName) + "=" + verdict);
     }
-    for (const std::string& line : verdicts)
+    for (const std::string& line : unattendedVerdicts_)
         WriteToLogCopy(line);
     EndUnattendedRun();
 }
@@ -372,6 +378,7 @@ void TFmMain::ApplySettings(const StationSettings& settings)
     SEParam->setValue(settings.SEParam);
     CBNetReduce->setChecked(settings.CBNetReduce);
     CBCycles->setChecked(settings.CBCycles);
+    ActAskUnitNumber->setChecked(settings.AskUnitNumber);
 }
 
 // ---- Shell ----
@@ -586,6 +593,7 @@ StationSettings TFmMain::Settings() const
     settings.SEParam = SEParam->value();
     settings.CBNetReduce = CBNetReduce->isChecked();
     settings.CBCycles = CBCycles->isChecked();
+    settings.AskUnitNumber = ActAskUnitNumber->isChecked();
     return settings;
 }
 
@@ -606,6 +614,21 @@ void TFmMain::ShowSetupModal()
 void TFmMain::CloseMainWindow()
 {
     close();
+}
+
+std::optional<std::string> TFmMain::AskUnitNumber()
+{
+    if (options_.unattended)
+        return operator_.UnitNumber();
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Номер УОО"));
+    dialog.setLabelText(QStringLiteral("Введите номер УОО (можно сканером штрихкода):"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 void TFmMain::Terminate()

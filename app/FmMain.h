@@ -81,6 +81,7 @@ public:
     void ShowSetupModal() override;
     void CloseMainWindow() override;
     void Terminate() override;
+    std::optional<std::string> AskUnitNumber() override;
 
     // Controls of the design.
     QPlainTextEdit* MmLog = nullptr;
@@ -97,6 +98,8 @@ public:
     AbortDialog* SFAbort = nullptr;
     MetodDialog* SFMetod = nullptr;
     SetupDialog* SFSetup = nullptr;
+    // "Запрашивать номер УОО" of the "Система" menu, checkable.
+    QAction* ActAskUnitNumber = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,4 +128,5 @@ private:
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool unattendedFailed_ = false;
+    std::vector<std::string> unattendedVerdicts_;  // "STGeneric=Верно", as the tests end
 };

@@ -7,6 +7,10 @@ const QString kTop = QStringLiteral("Top");
 const QString kState = QStringLiteral("WindowState");
 const QString kNormal = QStringLiteral("Normal");
 const QString kMinimized = QStringLiteral("Minimized");
+// The records' own settings, beside the window's group.
+const QString kAskUnitNumber = QStringLiteral("Records/AskUnitNumber");
+const QString kTrue = QStringLiteral("true");
+const QString kFalse = QStringLiteral("false");
 }
 
 std::unique_ptr<QSettings> OpenStationStore()
@@ -20,6 +24,7 @@ void SaveStoredSettings(QSettings& store, const StationSettings& settings)
     for (const StoredValue& v : StoredValuesOf(settings))
         store.setValue(QString::fromStdString(v.name), QString::fromStdString(v.value));
     store.endGroup();
+    store.setValue(kAskUnitNumber, settings.AskUnitNumber ? kTrue : kFalse);
     store.sync();
 }
 
@@ -39,6 +44,14 @@ QStringList RestoreStoredSettings(QSettings& store, StationSettings& settings)
             refused << QStringLiteral("%1 = \"%2\"").arg(key, value);
     }
     store.endGroup();
+    if (store.contains(kAskUnitNumber)) {
+        const QString value = store.value(kAskUnitNumber).toString();
+        const QString word = value.trimmed();
+        // Only the two words: anything else leaves the question off, and is said.
+        settings.AskUnitNumber = word == kTrue;
+        if (word != kTrue && word != kFalse)
+            refused << QStringLiteral("%1 = \"%2\"").arg(kAskUnitNumber, value);
+    }
     return refused;
 }
 

@@ -77,6 +77,7 @@ public:
     void ShowSetupModal() override {}
     void CloseMainWindow() override {}
     void Terminate() override {}
+    std::optional<std::string> AskUnitNumber() override { return std::string(); }
 
     StationSettings& Edit() { return settings_; }
 

@@ -23,6 +23,9 @@ struct StationSettings {
     int SEParam = 0;
     bool CBNetReduce = false;
     bool CBCycles = false;  // never stored: clear at every start
+    // "Запрашивать номер УОО" of the "Система" menu: the test-firmware load asks for the
+    // unit's number first. Stored apart from the fifteen values (Records/AskUnitNumber).
+    bool AskUnitNumber = false;
 };
 
 // Items of the two drop-down lists, in their order.

@@ -6,6 +6,7 @@
 #include "core/Actions.h"
 #include "core/Settings.h"
 
+#include <optional>
 #include <string>
 
 enum class TMsgIcon { None, Error, Warning, Information, Question };
@@ -67,4 +68,9 @@ public:
     virtual void CloseMainWindow() = 0;
     // Ends the program as soon as its message loop runs.
     virtual void Terminate() = 0;
+
+    // Asks the operator for the unit's number before the test-firmware load, where the
+    // settings say so (StationSettings::AskUnitNumber): the text entered, maybe empty
+    // (typed or from a bar-code scanner), or nothing when the operator cancelled.
+    virtual std::optional<std::string> AskUnitNumber() = 0;
 };

@@ -9,6 +9,7 @@
 #include "programmer/AVRLoader.h"
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -57,7 +58,86 @@ void BackUp(StationContext& ctx, const EepromImage& image)
     }
 }
 
+// Length of the well-formed UTF-8 sequence at the start of text; 0 for a broken one.
+std::size_t SequenceLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(0);
+    std::size_t length = 0;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (text.size() < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80)
+            return 0;
+    // Overlong forms, surrogates and values above U+10FFFF.
+    if ((c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) > 0x9F) || (c == 0xF0 && byte(1) < 0x90) ||
+        (c == 0xF4 && byte(1) > 0x8F))
+        return 0;
+    return length;
+}
+
+bool IsControl(std::string_view character)
+{
+    const auto c = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1)
+        return c < 0x20 || c == 0x7F;
+    // C1 controls, U+0080..U+009F.
+    return character.size() == 2 && c == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
+// The question before the load, where the settings ask it: false when the operator
+// cancelled it, and then nothing else happens.
+bool AskForUnitNumber(StationContext& ctx)
+{
+    if (!ctx.shell.Settings().AskUnitNumber)
+        return true;
+    const std::optional<std::string> answer = ctx.shell.AskUnitNumber();
+    if (!answer) {
+        ctx.notes.loadCancelled = true;
+        ctx.shell.LogLine("Загрузка отменена");
+        return false;
+    }
+    ctx.notes.unitNumber = CleanUnitNumber(*answer);
+    if (!ctx.notes.unitNumber->empty())
+        ctx.shell.LogLine("Номер УОО: " + *ctx.notes.unitNumber);
+    return true;
+}
+
 }  // namespace
+
+std::string CleanUnitNumber(std::string_view text)
+{
+    std::string kept;
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        if (length == 0) {
+            text.remove_prefix(1);
+            continue;
+        }
+        const std::string_view character = text.substr(0, length);
+        text.remove_prefix(length);
+        if (IsControl(character))
+            continue;
+        kept += character;
+    }
+    // Blanks (a scanner's trailing space, a tab made a blank) trimmed, then the length cut.
+    kept = TrimBlanks(kept);
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < kLongestUnitNumber && end < kept.size(); ++n)
+        end += SequenceLength(std::string_view(kept).substr(end));
+    kept.resize(end);
+    return kept;
+}
 
 void AVRLoaderAVRProgress(Shell& shell, int maxPosition, int curPosition)
 {
@@ -67,6 +147,8 @@ void AVRLoaderAVRProgress(Shell& shell, int maxPosition, int curPosition)
 
 void ActProbe20Execute(StationContext& ctx)
 {
+    if (!AskForUnitNumber(ctx))
+        return;
     Shell& shell = ctx.shell;
     TAVRLoader& loader = ctx.AVRLoader;
     ClearResults(shell, ctx.state);

@@ -5,8 +5,16 @@
 #include "core/Shell.h"
 #include "station/StationContext.h"
 
-// "Загрузка Probe20".
+#include <string>
+#include <string_view>
+
+// "Загрузка Probe20". Where the settings ask for it, the unit's number comes first; the
+// operator's "Отмена" there cancels the load before any device is touched.
 void ActProbe20Execute(StationContext& ctx);
+// The unit's number as the records keep it: blanks trimmed, control characters (and
+// broken UTF-8) removed, at most kLongestUnitNumber characters.
+inline constexpr std::size_t kLongestUnitNumber = 64;
+std::string CleanUnitNumber(std::string_view text);
 // "Загрузка PN420".
 void ActPN420Execute(StationContext& ctx);
 // Progress of the programmer's long operations on the window's progress bar.

@@ -56,6 +56,7 @@ bool WatchInd(StationContext& ctx, const TestFrameSpec& frame)
 
         if (status & kUooDone) {
             const std::uint32_t result = status & 0xFF;
+            ctx.notes.unitResultCode = static_cast<int>(result);
             if (result != 0) {
                 ctx.shell.LogLine(UooChannel::UooErrorText(result));
                 return false;

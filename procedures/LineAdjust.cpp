@@ -2,6 +2,8 @@
 
 #include "procedures/TestFrame.h"
 
+#include <string>
+
 void ActLineAdjustExecute(StationContext& ctx)
 {
     // An adjustment, not a test: no label, no verdict, no failure counted. Its usual
@@ -19,5 +21,10 @@ void ActLineAdjustExecute(StationContext& ctx)
     frame.pumpAfterShow = false;
     frame.pollPauseMs = 50;
     frame.successText.clear();
+    ctx.notes.seParam = frame.startCommand & 7;
     RunTestFrame(ctx, frame);
+    if (ctx.notes.unitResultCode)
+        ctx.notes.adjustmentOutcome = "закончена УОО, код " + std::to_string(*ctx.notes.unitResultCode);
+    else if (ctx.notes.operatorStopped)
+        ctx.notes.adjustmentOutcome = "прервана оператором";
 }

@@ -102,6 +102,7 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
         if (!ctx.shell.Settings().CBNoQuestion) {
             ctx.shell.SetMetodText(kPrompts[pass]);
             if (ctx.shell.ShowMetodModal() != mrOk) {
+                ctx.notes.reason = "Инструкция не подтверждена оператором";
                 ++failures;
                 break;
             }

@@ -44,5 +44,6 @@ bool AdjustmentAborted(StationContext& ctx)
         return false;
     // What the operator's answer does to the unit is the frame's; the adjustment only stops.
     FrameAnswer(ctx, TestFrameSpec{});
+    ctx.notes.adjustmentOutcome = "прервана оператором";
     return true;
 }

@@ -72,7 +72,12 @@ bool RunLinkTest(StationContext& ctx, const TestFrameSpec& frame)
 
     shell.LogLine("Всего послано " + std::to_string(sent) + " пакетов");
     shell.LogLine("Зафиксировано " + std::to_string(errors) + " ошибок");
+    ctx.notes.packetsSent = sent;
+    ctx.notes.packetsLost = errors;
     const bool passed = errors <= kMostErrors && sent == kPackets;
+    // Stopped by the operator, the count is not why it failed.
+    if (!passed && sent != kPackets)
+        ctx.notes.reason = "Операция прекращена";
     if (passed)
         shell.LogLine("Операция завершена успешно");
     return passed;

@@ -30,8 +30,10 @@ void ActTRPNetExecute(StationContext& ctx)
             const bool answered = ctx.net.NetRequest(0x0100) != 0;
             if (const auto line = link.Request(answered))
                 ctx.shell.LogLine(*line);
-            if (AdjustmentAborted(ctx))
+            if (AdjustmentAborted(ctx)) {
+                ctx.notes.adjustmentOutcome += link.Up() ? ", связь была установлена" : ", связи не было";
                 return;
+            }
             ctx.clock.Sleep(50);
         }
     };

@@ -90,6 +90,8 @@ Outcome RunRevision5(StationContext& ctx)
         return EndEarly(ctx, "Операция прервана");
 
     const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
+    if (status & kUooDone)
+        ctx.notes.unitResultCode = static_cast<int>(status & 0xFF);
     bool failed = false;
     if ((status & kUooDone) == 0 || (status & kUooSupplyFlag) != 0) {
         shell.LogLine("Выключение питания не обнаруживается");

@@ -95,6 +95,7 @@ void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
 
 bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
 {
+    ctx.notes.unitResultCode = static_cast<int>(status & 0xFF);
     if (frame.judgeDone)
         return frame.judgeDone(ctx, status);
     const std::uint32_t result = status & 0xFF;
@@ -108,6 +109,7 @@ bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32
 bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame)
 {
     ctx.uoo.UooAbort(false);
+    ctx.notes.operatorStopped = true;
     return frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
 }
 

@@ -39,6 +39,8 @@ void CheckProgrammer(StationContext& ctx)
         loader.SetBaudRate(std::atoi(settings.CmBBaudRate.c_str()));
         // The programmer's own identification: nothing reaches the unit.
         const std::string version = loader.GetVersion();
+        // The journal names the programmer by this answer from now on.
+        ctx.memory.programmerId = version;
         loader.SetActive(false);
         ctx.shell.LogLine(where + "есть (" + version + ")");
     } catch (const StationError& e) {

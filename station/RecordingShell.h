@@ -1,10 +1,12 @@
 #pragma once
 // The operator's side as the station sees it: everything goes on to the window, and on
 // the way every log line is also appended to the day's log, and the last error the
-// operator was shown is kept for the verdict journal.
+// operator was shown, and the last log line that told the outcome, are kept for the
+// verdict journal.
 #include "core/Shell.h"
 #include "station/StationRecords.h"
 
+#include <optional>
 #include <string>
 
 class RecordingShell final : public Shell {
@@ -13,7 +15,17 @@ public:
 
     // The text of the last message box with the error icon since ForgetError.
     const std::string& LastError() const { return lastError_; }
-    void ForgetError() { lastError_.clear(); }
+    // The last log line since ForgetError that tells how something ended ("Зафиксировано
+    // 12 ошибок", "Операция прекращена", a unit's result text): banners and the station's
+    // own progress lines ("Посылаю команду 3D00", "УПО закрыто", ...) are passed over.
+    const std::string& LastToldLine() const { return lastToldLine_; }
+    void ForgetError()
+    {
+        lastError_.clear();
+        lastToldLine_.clear();
+    }
+    // Whether a log line is a banner or one of the station's progress lines.
+    static bool IsProgressLine(const std::string& line);
 
     void LogLine(const std::string& text) override;
     int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
@@ -42,9 +54,11 @@ public:
     void ShowSetupModal() override { window_.ShowSetupModal(); }
     void CloseMainWindow() override { window_.CloseMainWindow(); }
     void Terminate() override { window_.Terminate(); }
+    std::optional<std::string> AskUnitNumber() override { return window_.AskUnitNumber(); }
 
 private:
     Shell& window_;
     DayLog& dayLog_;
     std::string lastError_;
+    std::string lastToldLine_;
 };

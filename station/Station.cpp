@@ -5,12 +5,15 @@
 #include "firmware/FirmwareLoads.h"
 #include "firmware/TextFile.h"
 #include "platform/RegularFile.h"
+#include "platform/StationIdentity.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
 #include "station/ActionTable.h"
 #include "station/StationActions.h"
 
+#include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -28,17 +31,51 @@ std::string FileSha256(const std::string& path)
 
 // The journal's month files go to the folder of the settings, or journal/ in the data
 // folder; records that cannot reach it wait in the data folder.
-JournalPlace JournalPlaceOf(const StationFiles& files)
+JournalPlace JournalPlaceOf(const StationFiles& files, const std::string& station)
 {
     if (files.recordsFolder.empty() && files.journalFolder.empty())
         return {};
     JournalPlace place;
+    place.station = station;
     place.folder = files.journalFolder.empty() ? JoinPath(files.recordsFolder, "journal") : files.journalFolder;
     place.pendingFolder = JoinPath(files.recordsFolder.empty() ? files.journalFolder : files.recordsFolder,
                                    "journal-pending");
     return place;
 }
 
+// What the records say of who and what runs the station: what the devices bring, the
+// rest from the system and the build, so the real station needs no wiring for it.
+StationDevices WithIdentity(StationDevices devices)
+{
+    StationIdentity& id = devices.identity;
+    if (id.station.empty())
+        id.station = StationHostName();
+    if (id.station.empty())
+        id.station = "station";  // a system that does not tell its name: the unit runs still need one
+    if (id.operatorName.empty())
+        id.operatorName = StationUserName();
+    if (id.programVersion.empty())
+        id.programVersion = ProgramVersion();
+    return devices;
+}
+
+std::string UnitRunId(const std::string& station, std::int64_t startedSeconds, int number)
+{
+    const LocalTime t = LocalTimeOf(startedSeconds);
+    char text[48];
+    std::snprintf(text, sizeof text, "-%04d%02d%02d-%02d%02d%02d-%d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, number);
+    return station + text;
+}
+
+// Check-all's own reason: each of its failed tests, in the order they ran.
+std::string JoinedFailures(const std::vector<std::string>& failures)
+{
+    std::string text;
+    for (const std::string& failure : failures)
+        text += (text.empty() ? "" : "; ") + failure;
+    return text;
+}
 
 const char* const kStartupInstructions[] = {
     "LPT порт должен находиться в режиме SPP/EPP",
@@ -55,19 +92,21 @@ const char* const kStartupInstructions[] = {
 }  // namespace
 
 Station::Station(Shell& shell, StationDevices devices)
-    : devices_(devices),
-      wallClock_(devices.wallClock ? *devices.wallClock : systemWallClock_),
+    : devices_(WithIdentity(std::move(devices))),
+      wallClock_(devices_.wallClock ? *devices_.wallClock : systemWallClock_),
       // A record that cannot be written is said in the window's log only.
-      dayLog_(devices.files.recordsFolder, wallClock_, [&shell](const std::string& line) { shell.LogLine(line); }),
-      journal_(JournalPlaceOf(devices.files), [this](const std::string& line) { shell_.LogLine(line); }),
+      dayLog_(devices_.files.recordsFolder, wallClock_, [&shell](const std::string& line) { shell.LogLine(line); }),
+      journal_(JournalPlaceOf(devices_.files, devices_.identity.station),
+               [this](const std::string& line) { shell_.LogLine(line); }),
       recordingShell_(shell, dayLog_),
       shell_(recordingShell_),
-      stand_(devices.hard, devices.clock, state_.FLptBase, state_.FNsPerTick),
-      avrLoader_(devices.ports, devices.clock),
-      uoo_(avrLoader_, shell_, state_, devices.clock),
-      net_(stand_, devices.clock, shell_, state_),
-      upo_(devices.receivers ? *devices.receivers : noReceivers_, shell_, state_, devices.clock),
-      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_, devices_.files, kActionList, *this, notes_, upo_, wallClock_}
+      stand_(devices_.hard, devices_.clock, state_.FLptBase, state_.FNsPerTick),
+      avrLoader_(devices_.ports, devices_.clock),
+      uoo_(avrLoader_, shell_, state_, devices_.clock),
+      net_(stand_, devices_.clock, shell_, state_),
+      upo_(devices_.receivers ? *devices_.receivers : noReceivers_, shell_, state_, devices_.clock),
+      context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_,
+               devices_.files, kActionList, *this, notes_, upo_, wallClock_, memory_}
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -201,8 +240,26 @@ void Station::RunAction(const ActionInfo& action)
     record.startedSeconds = wallClock_.NowSeconds();
     record.action = action.name;
     record.caption = action.caption;
+    // Where and with what: the settings the action starts with.
+    const StationSettings settings = shell_.Settings();
+    record.programmerPort = settings.CmBCOM;
+    record.receiverNumber = TrimBlanks(settings.EdRQNum);
+    record.station = devices_.identity.station;
+    record.operatorName = devices_.identity.operatorName;
+    record.programVersion = devices_.identity.programVersion;
+    // A station started with a unit already on it: its run begins with the first record.
+    // The test-firmware load begins a new one once it has not been cancelled.
+    if (unitRun_.empty() && action.id != TActionId::ActProbe20)
+        BeginUnitRun(record.startedSeconds, {});
     const std::int64_t startedNs = devices_.clock.NowNs();
-    notes_ = {};
+    // The actions that run inside this one (check-all's tests) keep notes of their own;
+    // this action's notes and failures come back once they have ended.
+    ActionNotes outerNotes = std::exchange(notes_, {});
+    std::vector<std::string> outerFailures = std::exchange(innerFailures_, {});
+    const auto restoreOuter = [&] {
+        notes_ = std::move(outerNotes);
+        innerFailures_ = std::move(outerFailures);
+    };
     recordingShell_.ForgetError();
     // The EEPROM copy is the one thing the station must never lose silently: a copy that
     // could not be kept is an error of its own, shown once the load itself has ended.
@@ -211,12 +268,21 @@ void Station::RunAction(const ActionInfo& action)
                                                 : ErrorBoxText("Копия EEPROM не сохранена: " + notes_.eepromBackupError);
     };
     const auto finish = [&](const std::string& escaped) {
+        if (notes_.loadCancelled)
+            return;  // the operator cancelled before anything was done: no record, the run goes on
+        if (action.id == TActionId::ActProbe20)
+            BeginUnitRun(record.startedSeconds, notes_.unitNumber.value_or(""));
+        record.unitRun = unitRun_;
+        record.unitNumber = unitNumber_;
+        record.programmerId = memory_.programmerId;
         record.durationSeconds = static_cast<double>(devices_.clock.NowNs() - startedNs) / 1e9;
         record.error = escaped.empty() ? recordingShell_.LastError() : escaped;
         const bool failed = !record.error.empty();
+        bool verdictFailed = failed;
         if (action.label) {
             const std::string label = shell_.ResultText(*action.label);
             record.verdict = label.empty() ? "Ошибка" : label;
+            verdictFailed = record.verdict != "Верно";
         } else {
             record.verdict = failed ? "не выполнено" : "выполнено";
         }
@@ -224,21 +290,56 @@ void Station::RunAction(const ActionInfo& action)
             record.verdict += ", копия EEPROM не сохранена";
             if (!failed)
                 record.error = backupFailure();
+            verdictFailed = true;
+        }
+        if (verdictFailed) {
+            // The error box says it best; then what the procedure knows; then the last
+            // line of the log that told the operator.
+            if (!innerFailures_.empty())
+                record.reason = JoinedFailures(innerFailures_);
+            else if (!record.error.empty())
+                record.reason = record.error;
+            else if (!notes_.reason.empty())
+                record.reason = notes_.reason;
+            else
+                record.reason = recordingShell_.LastToldLine();
+            outerFailures.push_back(record.caption + ": " + record.reason);
         }
         record.firmwareFile = notes_.firmwareFile;
         record.firmwareSha256 = FileSha256(notes_.firmwareFile);
         record.eepromBackup = notes_.eepromBackup;
+        record.unitResultCode = notes_.unitResultCode;
+        record.packetsSent = notes_.packetsSent;
+        record.packetsLost = notes_.packetsLost;
+        record.seParam = notes_.seParam;
+        record.adjustmentOutcome = notes_.adjustmentOutcome;
         journal_.Record(record);
+        for (const auto& listener : recordListeners_)
+            listener(record);
     };
     try {
         action.handler(context_);
     } catch (const std::exception& e) {
         finish(OperatorText(e));
+        restoreOuter();
         throw;
     }
     finish({});
-    if (const std::string text = backupFailure(); !text.empty())
-        shell_.MessageBox(text, kApplicationTitle, TMsgIcon::Error);
+    const std::string backupText = backupFailure();
+    restoreOuter();
+    if (!backupText.empty())
+        shell_.MessageBox(backupText, kApplicationTitle, TMsgIcon::Error);
+}
+
+void Station::BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber)
+{
+    unitRun_ = UnitRunId(devices_.identity.station, startedSeconds, ++unitRuns_);
+    unitNumber_ = std::move(unitNumber);
+}
+
+void Station::AddRecordListener(std::function<void(const VerdictRecord&)> listener)
+{
+    recordListeners_.push_back(std::move(listener));
 }
 
 std::string Station::ErrorBoxText(const std::string& message)

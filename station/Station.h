@@ -16,7 +16,9 @@
 #include "uoo/UooChannel.h"
 #include "upo/UpoLink.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class Station final : private ActionRunner {
 public:
@@ -54,6 +56,13 @@ public:
     void RunAction(const ActionInfo& action) override;
     bool ActionRunning() const { return running_; }
 
+    // Every journal record as it is handed to the journal, in the order the actions end
+    // (a check-all's tests before the check-all): the window's closing lines of an
+    // unattended run, and the tests, read the records here.
+    void AddRecordListener(std::function<void(const VerdictRecord&)> listener);
+    // The unit run the records carry now; empty before the first recorded action.
+    const std::string& UnitRun() const { return unitRun_; }
+
     // Shows an error that no handler caught, as the program's standard error display.
     void ShowException(const std::string& message);
     static std::string ErrorBoxText(const std::string& message);
@@ -85,8 +94,18 @@ private:
     NetController net_;
     NoUpoTransport noReceivers_;
     UpoLink upo_;
+    StationMemory memory_;
     StationContext context_;
     bool running_ = false;
+
+    // The unit on the station: from one test-firmware load to the next.
+    void BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber);
+    std::string unitRun_;
+    std::string unitNumber_;
+    int unitRuns_ = 0;
+    // "caption: reason" of each failed action run inside the running one (check-all's tests).
+    std::vector<std::string> innerFailures_;
+    std::vector<std::function<void(const VerdictRecord&)>> recordListeners_;
 };
 
 // Title of the program's own message boxes.

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "station/StationDevices.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,30 @@ struct ActionNotes {
     std::string firmwareFile;  // a load: the firmware file it loaded
     std::string eepromBackup;  // the test-firmware load: the backup of the unit's settings
     std::string eepromBackupError;  // why that backup could not be kept; empty when it was
+
+    // The test-firmware load: the number the operator gave the unit (trimmed, cleaned),
+    // when the station asks for it; `loadCancelled` when the operator cancelled the
+    // question instead, and nothing was done.
+    std::optional<std::string> unitNumber;
+    bool loadCancelled = false;
+
+    // Why the action failed, where the procedure knows it better than its last log line.
+    std::string reason;
+    // What was measured.
+    std::optional<int> unitResultCode;  // low byte of the unit's done status
+    std::optional<int> packetsSent;     // power-line link test
+    std::optional<int> packetsLost;
+    std::optional<int> seParam;         // line adjustment: the parameter sent (0..7)
+    std::string adjustmentOutcome;      // "прервана оператором", "закончена УОО, код N", ...
+    // The operator's answer ended the unit's operation (the frame's answer step ran).
+    bool operatorStopped = false;
+};
+
+// What the station remembers between actions for its records.
+struct StationMemory {
+    // The identification the programmer last answered in this program (the device
+    // check asks for it); empty until then.
+    std::string programmerId;
 };
 
 class NetController;
@@ -51,4 +76,5 @@ struct StationContext {
     // The calendar the station's records use; the EEPROM backups are named by it too, so
     // on the virtual station every record tells the same (virtual) time.
     WallClock& wallClock;
+    StationMemory& memory;
 };

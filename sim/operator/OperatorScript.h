@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 struct OperatorAnswer {
     enum class Kind : std::uint8_t {
@@ -34,4 +35,7 @@ struct OperatorScript {
     // Message boxes and questions: Ok, Cancel, Yes, No. Default: Ok, or Yes where the box
     // asks yes or no.
     OperatorQueue message;
+    // The question for the unit's number before a test-firmware load: the text entered,
+    // or nothing for "Отмена". Default, once these are used up: an empty answer.
+    std::deque<std::optional<std::string>> unitNumbers;
 };

@@ -27,16 +27,40 @@ const DialogAnswers kDialogs[] = {
      &OperatorScript::message},
 };
 
+// A scanner's bar code is short; a longer word is a mistake in the scenario, not a number.
+constexpr std::size_t kLongestUnitNumberAnswer = 256;
+
+// "operator unit-number TEXT|cancel": one answer to the question for the unit's number.
+// The text is one word as written (case kept); "" is the empty answer.
+void ReadUnitNumber(ScenarioLine& line, ScenarioReading& reading)
+{
+    if (line.AtEnd())
+        line.Fail("после \"unit-number\" ожидается номер УОО, \"\" (пустой ответ) или cancel");
+    std::optional<std::string> answer;
+    if (!line.Accept("cancel")) {
+        const std::string_view word = line.Take("unit-number", "номер УОО");
+        answer = word == "\"\"" ? std::string() : std::string(word);
+        if (answer->size() > kLongestUnitNumberAnswer)
+            line.Fail("номер УОО длиннее " + std::to_string(kLongestUnitNumberAnswer) + " байт: " + Quote(word));
+    }
+    line.ExpectEnd();
+    reading.scenario.operatorScript.unitNumbers.push_back(std::move(answer));
+}
+
 }  // namespace
 
 void ReadOperatorStatement(ScenarioLine& line, ScenarioReading& reading)
 {
+    if (line.Accept("unit-number")) {
+        ReadUnitNumber(line, reading);
+        return;
+    }
     const std::string dialog = line.PeekKeyword();
     std::size_t which = 0;
     while (which < std::size(kDialogs) && dialog != kDialogs[which].name)
         ++which;
     if (which == std::size(kDialogs))
-        line.Fail("после \"operator\" ожидается диалог: progress, instruction или message" +
+        line.Fail("после \"operator\" ожидается диалог: progress, instruction, message или unit-number" +
                   (dialog.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
     line.Accept(dialog);
     const DialogAnswers& d = kDialogs[which];

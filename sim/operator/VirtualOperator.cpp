@@ -89,3 +89,12 @@ ProgressPress VirtualOperator::PressModal(Kind kind, bool okEnabled)
     }
     return ProgressPress::Cancel;
 }
+
+std::optional<std::string> VirtualOperator::UnitNumber()
+{
+    if (script_.unitNumbers.empty())
+        return std::string();
+    std::optional<std::string> answer = std::move(script_.unitNumbers.front());
+    script_.unitNumbers.pop_front();
+    return answer;
+}

@@ -6,6 +6,8 @@
 #include "sim/operator/OperatorScript.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The button of the progress dialog that an answer presses.
 enum class ProgressPress { None, Ok, Cancel, Close };
@@ -31,6 +33,8 @@ public:
     int Instruction();
     // Answer to a message box.
     int Message(TMsgButtons buttons);
+    // Answer to the question for the unit's number: the text, or nothing for "Отмена".
+    std::optional<std::string> UnitNumber();
 
 private:
     static OperatorAnswer Next(OperatorQueue& queue, OperatorAnswer fallback);

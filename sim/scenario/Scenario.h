@@ -7,6 +7,7 @@
 #include "sim/programmer/ChipScript.h"
 #include "sim/receiver/ReceiverScript.h"
 #include "sim/stand/StandScript.h"
+#include "sim/station/StationScript.h"
 #include "sim/unit/UnitScript.h"
 
 #include <string>
@@ -19,6 +20,7 @@ struct Scenario {
     StandScript stand;
     NetworkScript network;
     ReceiverScript receiver;
+    StationScript station;
     // The programmer is the real one on the COM port of the settings (through the ports
     // folder), not the simulated one; the stand and the receiver stay simulated.
     bool realProgrammer = false;

@@ -5,6 +5,7 @@
 #include "sim/programmer/ProgrammerStatements.h"
 #include "sim/receiver/ReceiverStatements.h"
 #include "sim/stand/StandStatements.h"
+#include "sim/station/StationStatements.h"
 #include "sim/unit/UnitStatements.h"
 
 #include <string>
@@ -21,6 +22,8 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"stand", ReadStandStatement},
     {"network", ReadNetworkStatement},
     {"receiver", ReadReceiverStatement},
+    {"calendar", ReadCalendarStatement},
+    {"station", ReadStationStatement},
 };
 
 // "unit, fault, ... или lock": the words a line may begin with today.

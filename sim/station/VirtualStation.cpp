@@ -42,6 +42,10 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = JoinPath(StationDataFolder(), "virtual-station/eeprom");
     files.recordsFolder = JoinPath(StationDataFolder(), "virtual-station");
+    // The scenario's calendar and name make a shift of unattended runs repeatable.
+    if (scenario.station.calendarStart)
+        wallClock.Set(*scenario.station.calendarStart);
+    identity.station = scenario.station.name;
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }

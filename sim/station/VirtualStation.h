@@ -39,7 +39,10 @@ public:
 
     ~VirtualStation();
 
-    StationDevices Devices() { return {clock, stand, beeper, *serialPorts, files, &wallClock, &receivers}; }
+    StationDevices Devices()
+    {
+        return {clock, stand, beeper, *serialPorts, files, &wallClock, &receivers, identity};
+    }
 
     // The receivers take the serial number the station is configured for from the
     // settings the operator's side holds (a receiver without a number of its own).
@@ -74,6 +77,8 @@ public:
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.
     StationFiles files;
+    // The scenario's station name, if it gives one; the rest comes from the system.
+    StationIdentity identity;
 
 private:
     void PrepareChip(const ChipScript& chip);

@@ -258,7 +258,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -315,8 +315,9 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"fault corrupt exchange 0", p + "1: после \"exchange\" ожидается номер обмена от 1 до 1000000, а не \"0\""},
         {"fault corrupt loudly",
          p + "1: неизвестное свойство сбоя \"loudly\"; ожидается as, on, exchange, command, status, command-mark или status-mark"},
-        {"operator", p + "1: после \"operator\" ожидается диалог: progress, instruction или message"},
-        {"operator window ok", p + "1: после \"operator\" ожидается диалог: progress, instruction или message, а не \"window\""},
+        {"operator", p + "1: после \"operator\" ожидается диалог: progress, instruction, message или unit-number"},
+        {"operator window ok",
+         p + "1: после \"operator\" ожидается диалог: progress, instruction, message или unit-number, а не \"window\""},
         {"operator progress yes", p + "1: после \"progress\" ожидается ответ wait, ok, cancel или close, а не \"yes\""},
         {"operator message close", p + "1: после \"message\" ожидается ответ ok, cancel, yes или no, а не \"close\""},
         {"operator instruction", p + "1: после \"instruction\" ожидается ответ ok, cancel или close"},
@@ -347,11 +348,11 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"receiver absent\nreceiver absent", p + "2: \"receiver absent\" уже сказано в строке 1"},
         {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network или receiver"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

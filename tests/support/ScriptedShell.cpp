@@ -123,3 +123,13 @@ void ScriptedShell::ShowSetupModal()
     if (onSetup)
         onSetup(settings);
 }
+
+std::optional<std::string> ScriptedShell::AskUnitNumber()
+{
+    ++unitNumberQuestions;
+    if (unitNumberAnswers.empty())
+        return scenarioOperator_.UnitNumber();
+    std::optional<std::string> answer = std::move(unitNumberAnswers.front());
+    unitNumberAnswers.pop_front();
+    return answer;
+}

@@ -77,12 +77,15 @@ public:
 
     void CloseMainWindow() override { closed = true; }
     void Terminate() override { terminated = true; }
+    // The planned answers first (nothing: "Отмена"), then the scenario's operator's.
+    std::optional<std::string> AskUnitNumber() override;
 
     // Operator's plan.
     std::deque<AbortAnswer> abortAnswers;   // one per pump point while the dialog shows
     std::deque<int> metodAnswers;           // modal results; mrOk when empty
     std::deque<int> messageAnswers;         // answers to message boxes; mrOk/mrYes when empty
     std::function<void(StationSettings&)> onSetup;  // edits made in the settings dialog
+    std::deque<std::optional<std::string>> unitNumberAnswers;  // to the question for the unit's number
     StationSettings settings;
 
     // What the station showed.
@@ -109,6 +112,7 @@ public:
     std::vector<int> progressMaxes;  // one per progress report, beside its position
     int pumps = 0;
     int setupShows = 0;
+    int unitNumberQuestions = 0;
     bool closed = false;
     bool terminated = false;
 
