@@ -47,7 +47,7 @@ TEST(ReportFigures, EachUnitsResult)
 {
     const ReportFigures figures = FixtureFigures();
     std::vector<std::pair<std::string, UnitResult>> results;
-    for (const UnitRun& unit : figures.units)
+    for (const TestedUnit& unit : figures.units)
         results.emplace_back(unit.id, unit.result);
     const std::vector<std::pair<std::string, UnitResult>> expected = {
         {"ST1-20261201-090000-1", UnitResult::FirstPass},

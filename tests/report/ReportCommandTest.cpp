@@ -1,0 +1,141 @@
+// testpn420 --report, started as a script would start it, with no display at all.
+#include "tests/report/ReportFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+// A home of its own: settings, data and temporary files; no display.
+class ReportHome : public QTemporaryDir {
+public:
+    QString Data() const { return filePath(QStringLiteral("data/Kelvorn/TestPN420")); }
+
+    // Copies the sample journal's files (those named, or all) into `folder`.
+    void PutJournal(const QString& folder, const QStringList& names = {}) const
+    {
+        QDir().mkpath(folder);
+        const QDir fixture(QString::fromStdString(FixtureFolder()));
+        for (const QString& name : fixture.entryList(QDir::Files))
+            if (names.isEmpty() || names.contains(name))
+                QFile::copy(fixture.filePath(name), QDir(folder).filePath(name));
+    }
+
+    void SetJournalFolder(const QString& folder) const
+    {
+        QDir().mkpath(filePath(QStringLiteral("Kelvorn")));
+        QFile ini(filePath(QStringLiteral("Kelvorn/TestPN420.conf")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Records]\nJournalFolder=" + folder.toUtf8() + "\n");
+    }
+
+    CommandRun Start(const QStringList& arguments) const
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), filePath(QStringLiteral("data")));
+        QDir(path()).mkpath(QStringLiteral("tmp"));
+        env.insert(QStringLiteral("TMPDIR"), filePath(QStringLiteral("tmp")));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TESTPN420_BINARY), arguments);
+        CommandRun run;
+        if (!program.waitForFinished(60'000)) {
+            program.kill();
+            program.waitForFinished();
+            run.errors = QStringLiteral("the program did not end");
+            return run;
+        }
+        run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        run.output = QString::fromUtf8(program.readAllStandardOutput());
+        run.errors = QString::fromUtf8(program.readAllStandardError());
+        return run;
+    }
+};
+
+QString Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(ReportCommand, WritesThePageOfTheSettingsJournalFolderWithoutADisplay)
+{
+    ReportHome home;
+    const QString journal = home.filePath(QStringLiteral("shared journal"));
+    home.PutJournal(journal);
+    home.SetJournalFolder(journal);
+    const QString out = home.filePath(QStringLiteral("отчёт.html"));
+    const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--out"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.isEmpty());
+    const QString page = Contents(out);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Записей за период: 42")));
+    EXPECT_TRUE(page.contains(journal.toHtmlEscaped()));
+}
+
+TEST(ReportCommand, WithoutOutItGoesIntoReportsOfTheDataFolderAndSaysWhere)
+{
+    ReportHome home;
+    home.PutJournal(home.Data() + QStringLiteral("/journal"));
+    const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--from"), QStringLiteral("2026-12-02"),
+                                QStringLiteral("--to"), QStringLiteral("2026-12-02")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString path = run.output.trimmed();
+    EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/reports/report-"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".html")));
+    EXPECT_TRUE(Contents(path).contains(QStringLiteral("Записей за период: 14")));
+}
+
+TEST(ReportCommand, TheVirtualStationReportsItsOwnJournal)
+{
+    ReportHome home;
+    home.PutJournal(home.Data() + QStringLiteral("/journal"));
+    home.PutJournal(home.Data() + QStringLiteral("/virtual-station/journal"), {QStringLiteral("2026-12-ST1.csv")});
+    const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--virtual-station")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString path = run.output.trimmed();
+    EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/virtual-station/reports/"))) << path.toStdString();
+    EXPECT_TRUE(Contents(path).contains(QStringLiteral("Записей за период: 16")));
+}
+
+TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
+{
+    ReportHome home;
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--report", "--from", "2026-02-30"}, 2, "неверная дата --from «2026-02-30»"},
+        {{"--report", "--to", "20261201"}, 2, "неверная дата --to «20261201»"},
+        {{"--report", "--from", "2026-12-05", "--to", "2026-12-01"}, 2, "дата --from позже даты --to"},
+        {{"--from", "2026-12-01"}, 2, "--from указывается только вместе с --report"},
+        {{"--virtual-station", "--out", "x.html"}, 2, "--out указывается только вместе с --report"},
+        {{"--report", "лишнее"}, 2, "лишний аргумент лишнее"},
+        {{"--report", "--report"}, 2, "параметр --report указан несколько раз"},
+        {{"--report", "--out", "/proc/отчёт.html"}, 1, "Не удается записать отчёт в файл /proc/отчёт.html: "},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = home.Start(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QStringLiteral("testpn420: ") + QString::fromUtf8(c.says)))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+    }
+}
+
+}  // namespace
