@@ -1,8 +1,9 @@
 #pragma once
-// The verdict journal's columns as the station writes them, in their order. The report
-// reads columns by these names, never by position: the older month files hold only the
-// first ten, and a file of another station's version may order them otherwise.
-#include <array>
+// The verdict journal's columns by the names the report reads them by, never by position:
+// the older month files hold only the first ten, and a file of another station's version
+// may order them otherwise.
+#include "station/StationRecords.h"
+
 #include <string_view>
 
 namespace journal_columns {
@@ -33,12 +34,10 @@ inline constexpr std::string_view kSeParam = "SEParam";
 inline constexpr std::string_view kAdjustment = "Подстройка";
 inline constexpr std::string_view kMilliseconds = "Длительность (мс)";
 
-// Every column of today's journal, in the order of its header line.
-inline constexpr std::array<std::string_view, 25> kAll = {
-    kDate, kTime, kAction, kCaption, kVerdict, kError, kSeconds, kFirmwareFile, kFirmwareSha256,
-    kEepromBackup, kUnitRun, kUnitNumber, kStation, kOperator, kProgramVersion, kProgrammerPort,
-    kProgrammer, kReceiverNumber, kReason, kUnitResultCode, kPacketsSent, kPacketsLost, kSeParam,
-    kAdjustment, kMilliseconds};
+// Every column of today's journal, in the order of its header line: the station's own
+// list, so the report knows every column the station writes. A name above that is not
+// in it fails the build where the reader looks the column up.
+inline constexpr const auto& kAll = kJournalColumns;
 
 // The columns every journal file has had from the first: a header without one of them
 // is not a journal's.
