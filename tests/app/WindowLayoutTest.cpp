@@ -265,11 +265,13 @@ TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckSeparatorAndExit)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text().toStdString(), "Система");
     const QList<QAction*> items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->text().toStdString(), "Параметры...");
     EXPECT_EQ(items[1]->text().toStdString(), "Проверка устройств");
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text().toStdString(), "Выход");
+    EXPECT_EQ(items[2]->text().toStdString(), "Запрашивать номер УОО");
+    EXPECT_TRUE(items[2]->isCheckable());
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->text().toStdString(), "Выход");
 }
 
 TEST_F(WindowLayout, DialogsCarryTheirControls)
