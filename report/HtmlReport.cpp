@@ -173,8 +173,8 @@ void Reasons(Page& page, const ReportFigures& figures)
     }
     page.TableEnd();
     page.Note("Отказов: " + CountText(figures.failures) +
-              ". Причина — столбец «Причина», без нее — текст ошибки, без него — «причина не записана». "
-              "Запись самой проверки всех тестов не считается: ее отказ уже учтен отказом теста.");
+              ". Причина — столбец «Причина», без неё — текст ошибки, без него — «причина не записана». "
+              "Запись самой проверки всех тестов не считается: её отказ уже учтён отказом теста.");
 }
 
 void Hours(Page& page, const ReportFigures& figures)
@@ -197,7 +197,7 @@ void Days(Page& page, const ReportFigures& figures)
         page << Row(Cell(DateText(day.date)) + NumberCell(CountText(day.units)) + NumberCell(CountText(day.firstPass)) +
                     NumberCell(ShareText(day.firstPass, day.units)));
     page.TableEnd();
-    page.Note("Каждый УОО учтен в дне своей первой записи.");
+    page.Note("Каждый УОО учтён в дне своей первой записи.");
 }
 
 void Firmware(Page& page, const ReportFigures& figures)
@@ -226,7 +226,7 @@ void FailedUnits(Page& page, const std::vector<JournalRow>& rows, const ReportFi
         page << "<div class=\"unit\">";
         page.Heading("h3", "Прогон " + unit.id);
         page << "<p>Станция: " << Escaped(StationName(unit.station)) << ". Номер УОО: "
-             << Escaped(unit.unitNumber.empty() ? "не введен" : unit.unitNumber) << ". Итог: "
+             << Escaped(unit.unitNumber.empty() ? "не введён" : unit.unitNumber) << ". Итог: "
              << Escaped(ResultText(unit.result)) << ".</p>\n";
         page.TableHead({"Дата", "Время", "Действие", "Итог", "#Длительность, с", "Ошибка или причина"});
         for (const std::size_t index : unit.rows) {
