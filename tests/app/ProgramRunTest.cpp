@@ -751,4 +751,45 @@ TEST_F(ProgramRun, EndSignalClosesAMessageBoxThatWaitsForItsOk)
 }
 #endif
 
+// A shift's unattended run on the virtual station: the scenario names the station, sets
+// its calendar and answers the question for the unit's number, which the stored settings
+// switch on; every record of the unit carries its run and number.
+TEST_F(ProgramRun, UnattendedRunsAnswerTheUnitNumberAndTheirRunsAreNamedByTheScenario)
+{
+    const struct {
+        const char* what;
+        const char* answer;
+        bool loaded;
+    } cases[] = {
+        {"a number", "operator unit-number A-1\n", true},
+        {"Отмена", "operator unit-number cancel\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        Store(home)->setValue(QStringLiteral("Records/AskUnitNumber"), QStringLiteral("true"));
+        const QString scenario = home.filePath(QStringLiteral("unit.scn"));
+        WriteFile(home, "unit.scn", QByteArray("station shift-1\ncalendar 2026-12-15 08:00:00\n") + c.answer);
+        const ProgramResult run =
+            RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), scenario,
+                              QStringLiteral("--run"), QStringLiteral("ActProbe20"), QStringLiteral("--run"),
+                              QStringLiteral("ActTGeneric")});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(run.log.contains(QStringLiteral("Загрузка отменена")), !c.loaded);
+
+        QByteArray journal;
+        const QDir folder(DataFolder(home) + QStringLiteral("/virtual-station/journal"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            journal += file.readAll();
+        }
+        const QString text = QString::fromUtf8(journal);
+        // The load's record and the test's, or the test's alone when the load was cancelled.
+        EXPECT_EQ(text.count(QStringLiteral("shift-1-20261215-0800")), c.loaded ? 2 : 1) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("A-1")), c.loaded ? 2 : 0) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("ActProbe20")), c.loaded);
+    }
+}
+
 }  // namespace
