@@ -173,6 +173,9 @@ TEST(JournalReader, BlankLinesAreNoRowsAndAnEmptyFileIsNoProblem)
 
 TEST(JournalReader, AFileThatCannotBeReadIsListedWithTheReason)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link needs a privilege on Windows";
+#endif
     const fs::path folder = fs::path(::testing::TempDir()) / "report-unreadable";
     fs::remove_all(folder);
     fs::create_directories(folder / "2026-12-D.csv");  // a folder by a journal's name: not listed

@@ -115,6 +115,9 @@ TEST(ReportCommand, TheVirtualStationReportsItsOwnJournal)
 TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
 {
     ReportHome home;
+    QFile file(home.filePath(QStringLiteral("file")));  // a file where the page's folder should be
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     const struct {
         QStringList arguments;
         int exitCode;
@@ -127,7 +130,7 @@ TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
         {{"--virtual-station", "--out", "x.html"}, 2, "--out указывается только вместе с --report"},
         {{"--report", "лишнее"}, 2, "лишний аргумент лишнее"},
         {{"--report", "--report"}, 2, "параметр --report указан несколько раз"},
-        {{"--report", "--out", "/proc/отчёт.html"}, 1, "Не удается записать отчёт в файл /proc/отчёт.html: "},
+        {{"--report", "--out", home.filePath("file/отчёт.html")}, 1, "Не удается записать отчёт в файл "},
     };
     for (const auto& c : cases) {
         const CommandRun run = home.Start(c.arguments);

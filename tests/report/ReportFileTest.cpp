@@ -51,7 +51,8 @@ TEST_F(ReportFileFixture, ReplacesTheNamedFileAndLeavesNothingElse)
 
 TEST_F(ReportFileFixture, AFileThatCannotBeWrittenIsARussianError)
 {
-    for (const fs::path& path : {folder / "missing" / "out.html", fs::path("/proc/out.html")}) {
+    std::ofstream(folder / "file") << "a file, not a folder";
+    for (const fs::path& path : {folder / "missing" / "out.html", folder / "file" / "out.html"}) {
         try {
             WriteReportFile(path.string(), "x");
             ADD_FAILURE() << path;
@@ -63,7 +64,7 @@ TEST_F(ReportFileFixture, AFileThatCannotBeWrittenIsARussianError)
     // A folder by the name: nothing is left beside it.
     fs::create_directory(folder / "taken.html");
     EXPECT_THROW(WriteReportFile((folder / "taken.html").string(), "x"), StationError);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"taken.html"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"file", "taken.html"}));
 }
 
 TEST_F(ReportFileFixture, ANewReportNeverGoesOverAnother)
