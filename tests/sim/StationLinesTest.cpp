@@ -2,6 +2,7 @@
 // answers to the question for the unit's number: what each good line gives, the exact
 // message for each bad one.
 #include "platform/Clock.h"
+#include "sim/operator/VirtualOperator.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/station/VirtualStation.h"
 #include "tests/support/StationErrorText.h"
@@ -67,6 +68,15 @@ TEST(ScenarioOperatorLines, UnitNumbersQueueInOrder)
               (std::deque<std::optional<std::string>>{"A-17", std::nullopt, "", "ПН0042"}));
     EXPECT_TRUE(s.operatorScript.progress.answers.empty());
     EXPECT_TRUE(s.operatorScript.message.answers.empty());
+}
+
+TEST(VirtualOperatorUnitNumber, AnswersInOrderThenEmpty)
+{
+    VirtualOperator op(ParseScenario("operator unit-number A-17\noperator unit-number cancel\n").operatorScript);
+    EXPECT_EQ(op.UnitNumber(), std::optional<std::string>("A-17"));
+    EXPECT_EQ(op.UnitNumber(), std::nullopt);
+    EXPECT_EQ(op.UnitNumber(), std::optional<std::string>(""));
+    EXPECT_EQ(op.UnitNumber(), std::optional<std::string>("")) << "the empty answer, once the queue is used up";
 }
 
 TEST(ScenarioStationLines, EachBadLineIsRefusedWithItsMessage)
