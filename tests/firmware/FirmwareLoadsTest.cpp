@@ -384,8 +384,9 @@ TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
         std::string quotedBox;
         for (const char ch : box)
             quotedBox += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        EXPECT_NE(rows[1].find(",ActProbe20,"), std::string::npos) << rows[1];
-        EXPECT_NE(rows[1].find(",\"выполнено, копия EEPROM не сохранена\",\"" + quotedBox + "\","), std::string::npos)
+        // The journal's ";" format: the verdict needs no quotes, the box's text does.
+        EXPECT_NE(rows[1].find(";ActProbe20;"), std::string::npos) << rows[1];
+        EXPECT_NE(rows[1].find(";выполнено, копия EEPROM не сохранена;\"" + quotedBox + "\";"), std::string::npos)
             << rows[1];
     }
 }
