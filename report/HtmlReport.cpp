@@ -21,6 +21,7 @@ constexpr const char* kStyle =
     "tr.total td { font-weight: bold }\n"
     "figure { margin: 6pt 0; page-break-inside: avoid; break-inside: avoid }\n"
     "svg { display: block; max-width: 100%; height: auto }\n"
+    ".file { white-space: nowrap }\n"
     ".hash { font-family: monospace; font-size: 8pt; word-break: break-all }\n"
     ".note { color: #555 }\n"
     ".unit { page-break-inside: avoid; break-inside: avoid }\n"
@@ -271,7 +272,7 @@ void Files(Page& page, const Journal& journal)
             if (file.skipped[r])
                 why += (why.empty() ? "" : "; ") + std::string(SkipReasonText(static_cast<SkipReason>(r))) + ": " +
                        CountText(file.skipped[r]);
-        page << Row(Cell(file.name) + NumberCell(CountText(file.rowsRead)) + NumberCell(CountText(file.SkippedRows())) +
+        page << Row("<td class=\"file\">" + Escaped(file.name) + "</td>" + NumberCell(CountText(file.rowsRead)) + NumberCell(CountText(file.SkippedRows())) +
                     Cell(why) + Cell(LinesText(file.skippedLines)));
     }
     page.TableEnd();

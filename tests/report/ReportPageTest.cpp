@@ -109,7 +109,7 @@ TEST(ReportPage, ShowsTheFiguresAndTheSkippedRows)
     EXPECT_NE(page.find("<td>ST2</td><td class=\"n\">22</td><td class=\"n\">4</td>"), std::string::npos);
     EXPECT_NE(page.find("<td>не указана</td><td class=\"n\">4</td><td class=\"n\">0</td>"), std::string::npos);
     EXPECT_NE(page.find("Пропущено строк: 9"), std::string::npos);
-    EXPECT_NE(page.find("<td>notes.csv</td><td class=\"n\">0</td><td class=\"n\">3</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"file\">notes.csv</td><td class=\"n\">0</td><td class=\"n\">3</td>"), std::string::npos);
     EXPECT_NE(page.find("неверная дата или время: 2"), std::string::npos);
     EXPECT_NE(page.find("<td>9, 10, 15, 19, 21</td>"), std::string::npos);
     // Failed units only, each under its run.
