@@ -74,7 +74,8 @@ QString Contents(const QString& path)
 TEST(ReportCommand, WritesThePageOfTheSettingsJournalFolderWithoutADisplay)
 {
     ReportHome home;
-    const QString journal = home.filePath(QStringLiteral("shared journal"));
+    // Written by hand, the comma unquoted.
+    const QString journal = home.filePath(QStringLiteral("shared journal, ЦЕХ 2"));
     home.PutJournal(journal);
     home.SetJournalFolder(journal);
     const QString out = home.filePath(QStringLiteral("отчёт.html"));
