@@ -45,7 +45,8 @@ public:
         html_ += "<table><thead><tr>";
         for (const std::string& name : names) {
             const bool number = name.starts_with('#');
-            html_ += number ? "<th class=\"n\">" + Escaped(name.substr(1)) + "</th>" : "<th>" + Escaped(name) + "</th>";
+            html_ += number ? "<th scope=\"col\" class=\"n\">" + Escaped(name.substr(1)) + "</th>"
+                            : "<th scope=\"col\">" + Escaped(name) + "</th>";
         }
         html_ += "</tr></thead><tbody>\n";
     }
