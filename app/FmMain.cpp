@@ -4,8 +4,10 @@
 #include "app/AbortDialog.h"
 #include "app/Fonts.h"
 #include "app/MetodDialog.h"
+#include "app/ReportMenu.h"
 #include "app/SettingsStore.h"
 #include "app/SetupDialog.h"
+#include "platform/Utf8Path.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -254,6 +256,9 @@ void TFmMain::BuildMenu()
     system->setObjectName(QStringLiteral("MainMenuSystem"));
     system->addAction(Action(TActionId::ActSetup));
     system->addAction(Action(TActionId::ActDeviceCheck));
+    ActReport = system->addAction(QStringLiteral("Отчёт о проверках"));
+    ActReport->setObjectName(QStringLiteral("ActReport"));
+    connect(ActReport, &QAction::triggered, this, &TFmMain::ShowReport);
     ActAskUnitNumber = system->addAction(QStringLiteral("Запрашивать номер УОО"));
     ActAskUnitNumber->setObjectName(QStringLiteral("ActAskUnitNumber"));
     ActAskUnitNumber->setCheckable(true);
@@ -261,8 +266,20 @@ void TFmMain::BuildMenu()
     system->addAction(Action(TActionId::ActExit));
 }
 
+void TFmMain::ShowReport()
+{
+    if (station_.ActionRunning() || station_.State().FPumpMessages)
+        return;
+    const StationFiles& files = station_.Devices().files;
+    const std::string journal = files.journalFolder.empty() ? JoinPath(files.recordsFolder, "journal")
+                                                             : files.journalFolder;
+    ShowStationReport(this, QString::fromStdString(journal), QString::fromStdString(files.recordsFolder));
+}
+
 void TFmMain::IdleUpdate()
 {
+    // The report reads the journal the actions write: not while one runs.
+    ActReport->setEnabled(!station_.ActionRunning());
     // While a handler runs, its own locking of the actions stands; a modal dialog of
     // the handler blocks the window anyway.
     if (station_.ActionRunning())

@@ -100,6 +100,7 @@ public:
     SetupDialog* SFSetup = nullptr;
     // "Запрашивать номер УОО" of the "Система" menu, checkable.
     QAction* ActAskUnitNumber = nullptr;
+    QAction* ActReport = nullptr;  // "Отчёт о проверках"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +109,9 @@ private:
     void BuildWindow();
     void BuildActions();
     void BuildMenu();
+    // "Отчёт о проверках": the report of the journal this station writes, opened in the
+    // system's browser.
+    void ShowReport();
     void CentreOnScreen();
     QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
     void ApplySettings(const StationSettings& settings);

@@ -68,11 +68,7 @@ ReportFolders StationReportFolders(bool virtualStation)
         return {QString::fromStdString(journal), QString::fromStdString(records)};
     }
     const QString data = QString::fromStdString(StationDataFolder());
-    // A hand-written INI line with a comma in the path reads back as a list; taken back
-    // as the text it was, the way the stored settings are (", " between the parts).
-    const QVariant stored = OpenStationStore()->value(QStringLiteral("Records/JournalFolder"));
-    QString journal = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", "))
-                                                                : stored.toString();
+    QString journal = StoredJournalFolder(*OpenStationStore());
     if (journal.isEmpty())
         journal = QString::fromStdString(JoinPath(data.toStdString(), "journal"));
     return {journal, data};

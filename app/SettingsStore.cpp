@@ -18,6 +18,16 @@ std::unique_ptr<QSettings> OpenStationStore()
     return std::make_unique<QSettings>(QStringLiteral("Kelvorn"), QStringLiteral("TestPN420"));
 }
 
+QString StoredJournalFolder(QSettings& store)
+{
+    // A hand-written INI line with a comma in the path reads back as a list; taken back
+    // as the text it was, the way the stored settings are (", " between the parts).
+    const QVariant stored = store.value(QStringLiteral("Records/JournalFolder"));
+    const QString folder = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", "))
+                                                                     : stored.toString();
+    return folder.trimmed();
+}
+
 void SaveStoredSettings(QSettings& store, const StationSettings& settings)
 {
     store.beginGroup(kGroup);

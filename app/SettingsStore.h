@@ -15,6 +15,10 @@
 // The program's own store.
 std::unique_ptr<QSettings> OpenStationStore();
 
+// The verdict journal's folder the station's owner set (Records/JournalFolder); empty
+// when none is set, and the journal stays in the data folder.
+QString StoredJournalFolder(QSettings& store);
+
 void SaveStoredSettings(QSettings& store, const StationSettings& settings);
 
 // The main window's place on the screen, kept beside the fifteen values.

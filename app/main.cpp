@@ -172,14 +172,19 @@ int Run(QApplication& app)
         if (scenario.realProgrammer)
             simulated->UseSerialPorts(*realProgrammerPorts);
     }
-    StationDevices devices = simulated ? simulated->Devices() : (real = std::make_unique<RealStation>())->Devices();
+    std::unique_ptr<QSettings> store = OpenStationStore();
+    // The real station's journal may go to a folder of the owner's choice (a share of the
+    // line's stations); the virtual station's records always stay in its own folder.
+    if (!simulated)
+        real = std::make_unique<RealStation>(StoredJournalFolder(*store).toStdString());
+    StationDevices devices = simulated ? simulated->Devices() : real->Devices();
     // People watching the virtual station see the waits as long as on the real one.
     if (simulated && !options.unattended)
         simulated->clock.SetRealTimePacing(true);
 
     // From here an end request closes this window too, and the objects above clean up
     // on the way out.
-    TFmMain window(devices, OpenStationStore(), options);
+    TFmMain window(devices, std::move(store), options);
     mainWindow = &window;
     if (simulated)
         simulated->FollowSettingsOf(window);

@@ -9,12 +9,13 @@ std::string RealStationBackupFolder()
     return JoinPath(StationDataFolder(), "eeprom");
 }
 
-RealStation::RealStation()
+RealStation::RealStation(std::string journalFolder)
     : hard_(MakeStationPortIo()),
       beeper_(MakeStationBeeper(clock_)),
       ports_(MakeStationSerialPorts())
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
     files_.recordsFolder = StationDataFolder();
+    files_.journalFolder = std::move(journalFolder);
     receivers_ = MakeStationUpoTransport();
 }

@@ -13,7 +13,9 @@
 
 class RealStation {
 public:
-    RealStation();
+    // `journalFolder`: where the verdict journal goes (a share of several stations, say);
+    // empty: journal/ in the data folder.
+    explicit RealStation(std::string journalFolder = {});
     RealStation(const RealStation&) = delete;
     RealStation& operator=(const RealStation&) = delete;
 

@@ -258,20 +258,22 @@ TEST_F(WindowLayout, StandardDialogsSpeakRussian)
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
 }
 
-TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckSeparatorAndExit)
+TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckReportUnitNumberSeparatorAndExit)
 {
     auto window = MakeWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text().toStdString(), "Система");
     const QList<QAction*> items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(items[0]->text().toStdString(), "Параметры...");
     EXPECT_EQ(items[1]->text().toStdString(), "Проверка устройств");
-    EXPECT_EQ(items[2]->text().toStdString(), "Запрашивать номер УОО");
-    EXPECT_TRUE(items[2]->isCheckable());
-    EXPECT_TRUE(items[3]->isSeparator());
-    EXPECT_EQ(items[4]->text().toStdString(), "Выход");
+    EXPECT_EQ(items[2]->text().toStdString(), "Отчёт о проверках");
+    EXPECT_FALSE(items[2]->isCheckable());
+    EXPECT_EQ(items[3]->text().toStdString(), "Запрашивать номер УОО");
+    EXPECT_TRUE(items[3]->isCheckable());
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_EQ(items[5]->text().toStdString(), "Выход");
 }
 
 TEST_F(WindowLayout, DialogsCarryTheirControls)

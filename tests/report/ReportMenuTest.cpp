@@ -1,6 +1,8 @@
 // The window's "Отчёт о проверках": the page goes into reports/ and is opened; a page
 // that cannot be written is said in a box.
+#include "app/FmMain.h"
 #include "app/ReportMenu.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/report/ReportFixture.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -61,6 +64,32 @@ TEST(ReportMenu, AReportThatCannotBeWrittenIsSaidInABox)
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_TRUE(said.startsWith(QStringLiteral("Не удается записать отчёт в файл ") + data)) << said.toStdString();
     EXPECT_EQ(title, QStringLiteral("Программа TestPN420"));
+}
+
+// The window's item reports the journal this very station writes, into its data folder,
+// and is not offered while an action runs.
+TEST(ReportMenu, TheWindowsItemReportsTheStationsOwnJournal)
+{
+    QTemporaryDir dir;
+    VirtualStation sim;
+    sim.files.recordsFolder = dir.filePath(QStringLiteral("data")).toStdString();
+    TFmMain window(sim.Devices(),
+                   std::make_unique<QSettings>(dir.filePath(QStringLiteral("TestPN420.ini")), QSettings::IniFormat));
+    QAction* item = window.findChild<QAction*>(QStringLiteral("ActReport"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Отчёт о проверках"));
+    window.GetStation().Execute(TActionId::ActTGeneric);
+
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    item->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(opened.urls.size(), 1);
+    const QString path = opened.urls.front().toLocalFile();
+    EXPECT_TRUE(path.startsWith(dir.filePath(QStringLiteral("data/reports/report-")))) << path.toStdString();
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("Записей за период: 1")));
 }
 
 }  // namespace
