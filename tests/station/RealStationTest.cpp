@@ -27,6 +27,15 @@ TEST(RealStation, KeepsEveryEepromImageInItsDataFolder)
     EXPECT_TRUE(devices.files.fallbackPN420.empty());
 }
 
+TEST(RealStation, KeepsItsRecordsInTheDataFolderAndTheJournalWhereItsOwnerSays)
+{
+    // Without a records folder the day's log and the journal would not be kept at all.
+    EXPECT_EQ(RealStation().Devices().files.recordsFolder, StationDataFolder());
+    EXPECT_TRUE(RealStation().Devices().files.journalFolder.empty()) << "journal/ in the data folder";
+    const std::string share = JoinPath(JoinPath("srv", "line-3"), "journal");
+    EXPECT_EQ(RealStation(share).Devices().files.journalFolder, share);
+}
+
 TEST(RealStation, HasTheReceiversOnUsb)
 {
     RealStation real;
