@@ -100,9 +100,15 @@ Creation CreateWhole(const std::string& path, std::string_view contents)
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                                             "." + std::to_string(serial.fetch_add(1)) + ".tmp"))
-                        .string();
+        // Appended piece by piece: GCC 12's optimiser warns wrongly about "." + string.
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(serial.fetch_add(1));
+        name += ".tmp";
+        temporary = (target.parent_path() / name).string();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 && errno != EEXIST)
             break;

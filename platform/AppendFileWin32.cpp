@@ -56,10 +56,15 @@ bool CreateWhole(const std::filesystem::path& target, std::string_view contents)
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temporary = (target.parent_path() / (L"." + target.filename().wstring() + L"." +
-                                             std::to_wstring(::GetCurrentProcessId()) + L"." +
-                                             std::to_wstring(serial.fetch_add(1)) + L".tmp"))
-                        .wstring();
+        // Appended piece by piece: GCC 12's optimiser warns wrongly about L"." + string.
+        std::wstring name = L".";
+        name += target.filename().wstring();
+        name += L'.';
+        name += std::to_wstring(::GetCurrentProcessId());
+        name += L'.';
+        name += std::to_wstring(serial.fetch_add(1));
+        name += L".tmp";
+        temporary = (target.parent_path() / name).wstring();
         file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
         if (file == INVALID_HANDLE_VALUE && !NameTaken(error))

@@ -147,7 +147,11 @@ std::string ParetoChart(const std::vector<ReasonCount>& reasons, std::size_t fai
         chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", std::to_string(i + 1));
         cumulative += reason.count;
         const double share = static_cast<double>(cumulative) / static_cast<double>(failures);
-        points += (i ? " " : "") + N(slots.Middle(i)) + "," + N(chart.Y(share));
+        if (i)
+            points += ' ';
+        points += N(slots.Middle(i));
+        points += ',';
+        points += N(chart.Y(share));
     }
     chart.Raw("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + kLineColour + "\" stroke-width=\"2\"/>");
     cumulative = 0;
