@@ -19,6 +19,7 @@
 #include "platform/PortIo.h"
 
 #include <cstdint>
+#include <string>
 
 namespace StandBits {
 inline constexpr std::uint8_t kData = 0;
@@ -62,6 +63,8 @@ public:
     bool StandReadPhoneRelay();
 
     bool StandDriverActive() const { return Hard.ActiveHW(); }
+    // The library the driver was reached through; empty where it has no name of its own.
+    std::string StandDriverName() const { return Hard.DriverName(); }
     // Whether the driver reaches a port at the base address (with the driver open).
     bool StandPortPresent() const { return !Hard.ActiveHW() || Hard.PortPresent(FLptBase); }
 

@@ -25,6 +25,8 @@ void CheckParallelPort(StationContext& ctx)
         ctx.shell.LogLine("Порт LPT: драйвер ввода-вывода не найден");
     else if (!ctx.stand.StandPortPresent())
         ctx.shell.LogLine("Порт LPT " + address + ": порт с этим адресом не найден");
+    else if (const std::string library = ctx.stand.StandDriverName(); !library.empty())
+        ctx.shell.LogLine("Порт LPT " + address + ": есть (" + library + ")");
     else
         ctx.shell.LogLine("Порт LPT " + address + ": есть");
 }

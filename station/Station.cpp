@@ -124,7 +124,9 @@ void Station::FormCreate()
     devices_.hard.OpenDriver();
     const bool driverActive = devices_.hard.ActiveHW();
     if (!driverActive) {
-        shell_.MessageBox("Драйвер ввода-вывода не найден", "Ошибка", TMsgIcon::Error);
+        // The driver says more where it can (a library of the wrong width, say).
+        const std::string problem = devices_.hard.DriverProblem();
+        shell_.MessageBox(problem.empty() ? "Драйвер ввода-вывода не найден" : problem, "Ошибка", TMsgIcon::Error);
         shell_.Terminate();
     }
 

@@ -1,5 +1,6 @@
 // Start-up of the station: driver, stand idle state, counter and the operator's log.
 #include "StationFixture.h"
+#include "tests/support/NamedPortDriver.h"
 
 #include <algorithm>
 
@@ -44,6 +45,32 @@ TEST_F(StartupTest, MissingDriverEndsTheProgramWithoutTouchingThePort)
     EXPECT_TRUE(shell.terminated);
     EXPECT_TRUE(sim.stand.Accesses().empty());
     EXPECT_EQ(shell.log, kNineLines);  // the rest of the start-up still runs
+}
+
+// A driver that can say why it did not open (a library of the wrong width on Windows)
+// puts its words in the box; one that cannot keeps the plain text. Either way the
+// program ends and the port stays untouched.
+TEST_F(StartupTest, MissingDriverBoxSaysWhatTheDriverKnows)
+{
+    const std::string wrongWidth = "Драйвер ввода-вывода не найден: DLPortIO.dll есть, но она 32-разрядная, а "
+                                   "программе нужна 64-разрядная библиотека (inpoutx64.dll)";
+    const struct {
+        const char* problem;
+        std::string box;
+    } cases[] = {{"", "Драйвер ввода-вывода не найден"}, {wrongWidth.c_str(), wrongWidth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        VirtualStand port;
+        port.SetDriverPresent(false);
+        NamedPortDriver driver(port, "DLPortIO.dll", c.problem);
+        ScriptedShell otherShell;
+        Station other(otherShell, {sim.clock, driver, sim.beeper, sim.ports});
+        other.FormCreate();
+        ASSERT_FALSE(otherShell.messages.empty());
+        EXPECT_EQ(otherShell.messages.front(), (ScriptedShell::Message{c.box, "Ошибка", TMsgIcon::Error, TMsgButtons::Ok}));
+        EXPECT_TRUE(otherShell.terminated);
+        EXPECT_TRUE(port.Accesses().empty());
+    }
 }
 
 TEST_F(StartupTest, AnAddressWithoutAPortIsReportedAndKept)

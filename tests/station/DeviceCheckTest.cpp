@@ -1,5 +1,6 @@
 // The device check: one line per device, nothing sent to the unit, every receiver closed again.
 #include "station/ActionTable.h"
+#include "tests/support/NamedPortDriver.h"
 #include "tests/support/ScenarioStation.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,32 @@ TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
         EXPECT_EQ(s.sim.receivers.OpenHandles(), 0) << "every receiver closed again";
         EXPECT_TRUE(s.shell.messages.empty());
         EXPECT_TRUE(s.shell.ActionEnabled(TActionId::ActTGeneric));
+    }
+}
+
+// Where the driver came through a library of its own (on Windows), the LPT line names it;
+// a driver without a name (ppdev, the virtual stand) keeps the line as it is.
+TEST(DeviceCheck, TheLptLineNamesTheDriversLibrary)
+{
+    const struct {
+        const char* library;
+        const char* line;
+    } cases[] = {{"inpoutx64.dll", "Порт LPT 378: есть (inpoutx64.dll)"},
+                 {"DLPortIO.dll", "Порт LPT 378: есть (DLPortIO.dll)"},
+                 {"", "Порт LPT 378: есть"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        VirtualStation sim;
+        NamedPortDriver driver(sim.stand, c.library);
+        const StationDevices d = sim.Devices();
+        ScriptedShell shell;
+        Station station(shell, {d.clock, driver, d.beeper, d.ports, d.files, d.wallClock, d.receivers, d.identity});
+        shell.Attach(station);
+        station.FormCreate();
+        shell.log.clear();
+        station.Execute(TActionId::ActDeviceCheck);
+        ASSERT_GE(shell.log.size(), 2u);
+        EXPECT_EQ(shell.log[1], c.line);
     }
 }
 
