@@ -21,6 +21,8 @@ function(testpn_program_version out_dir)
   # Only what a C string and a file name take without quoting.
   string(REGEX REPLACE "[^A-Za-z0-9._+-]" "_" version "${version}")
   set(TESTPN420_VERSION "${version}")
+  # The same value for the Windows program's version resource (packaging/windows).
+  set_property(GLOBAL PROPERTY TESTPN420_VERSION "${version}")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/TestPN420Version.h.in" "${out_dir}/TestPN420Version.h" @ONLY)
   message(STATUS "TestPN420 version: ${version}")
 endfunction()

@@ -107,10 +107,11 @@ Section "Программа" SecProgram
   SetShellVarContext all
   SetRegView 64
   ; An earlier installation in this folder goes first, by its own uninstaller, so that
-  ; no file of the old version stays behind (the station's data stay, as always).
+  ; no file of the old version stays behind (the station's data stay, as always, and with
+  ; /UPDATE the port driver's library beside the program too).
   ${If} ${FileExists} "$INSTDIR\uninstall.exe"
     DetailPrint "Удаление предыдущей установки"
-    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+    ExecWait '"$INSTDIR\uninstall.exe" /S /UPDATE _?=$INSTDIR'
     Delete "$INSTDIR\uninstall.exe"
   ${EndIf}
   !insertmacro InstallFiles
@@ -155,9 +156,14 @@ Section "Uninstall"
   SetRegView 64
   !insertmacro UninstallFiles
   ; The port driver's library, when the owner put it beside the program (docs/windows.md),
-  ; belongs to the program folder too.
-  Delete "$INSTDIR\DLPortIO.dll"
-  Delete "$INSTDIR\inpoutx64.dll"
+  ; belongs to the program folder too; an update keeps it for the new version.
+  ${un.GetParameters} $0
+  ClearErrors
+  ${un.GetOptions} $0 "/UPDATE" $1
+  ${If} ${Errors}
+    Delete "$INSTDIR\DLPortIO.dll"
+    Delete "$INSTDIR\inpoutx64.dll"
+  ${EndIf}
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ${If} ${FileExists} "$INSTDIR\*.*"
