@@ -1,5 +1,4 @@
 // The program itself, started as an operator's script would start it.
-#include "platform/DataFolder.h"
 #ifndef _WIN32
 #include "sim/link/SimulatorProcess.h"
 #endif
@@ -46,7 +45,7 @@ QString LogPath(const QTemporaryDir& home) { return home.filePath(QStringLiteral
 
 // Where the program keeps what outlives a run. On Linux: the INI file and the data
 // folder under the home the program is given (XDG_CONFIG_HOME, XDG_DATA_HOME). On
-// Windows: the user's registry key and the user's local application data. The Windows
+// Windows: the user's registry key, and the data folder in the home as well. The Windows
 // test programs run in a wine prefix of their own (scripts/windows), where both belong
 // to the test run alone; on a Windows PC the program runs are skipped, so a real
 // station's settings are never touched.
@@ -62,8 +61,6 @@ std::unique_ptr<QSettings> Store(const QTemporaryDir&)
     return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Kelvorn\\TestPN420"),
                                        QSettings::NativeFormat);
 }
-
-QString DataFolder(const QTemporaryDir&) { return QString::fromStdString(StationDataFolder()); }
 #else
 bool StoreBelongsToTheTests() { return true; }
 
@@ -71,9 +68,11 @@ std::unique_ptr<QSettings> Store(const QTemporaryDir& home)
 {
     return std::make_unique<QSettings>(home.filePath(QStringLiteral("Kelvorn/TestPN420.conf")), QSettings::IniFormat);
 }
-
-QString DataFolder(const QTemporaryDir& home) { return home.filePath(QStringLiteral("data/Kelvorn/TestPN420")); }
 #endif
+
+// The data folder lies in the home on every platform: on Windows the program is told so
+// by TESTPN_DATA_FOLDER (Prepare).
+QString DataFolder(const QTemporaryDir& home) { return home.filePath(QStringLiteral("data/Kelvorn/TestPN420")); }
 
 bool StoreSaved(const QTemporaryDir& home)
 {
@@ -81,7 +80,7 @@ bool StoreSaved(const QTemporaryDir& home)
 }
 
 // A home for one program run or a few: a fresh temporary folder, and, where the store
-// lives outside it, an empty store and data folder.
+// lives outside it, an empty store.
 class Home : public QTemporaryDir {
 public:
     Home()
@@ -89,7 +88,6 @@ public:
 #ifdef _WIN32
         if (StoreBelongsToTheTests()) {
             Store(*this)->clear();
-            QDir(DataFolder(*this)).removeRecursively();
         }
 #endif
     }
@@ -111,6 +109,7 @@ void Prepare(QProcess& program, const QTemporaryDir& home)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("TESTPN_DATA_FOLDER"), QDir::toNativeSeparators(DataFolder(home)));
     QDir(home.path()).mkpath(QStringLiteral("tmp"));
     env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("TEMP"), QDir::toNativeSeparators(home.filePath(QStringLiteral("tmp"))));

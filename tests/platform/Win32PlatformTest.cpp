@@ -112,7 +112,7 @@ TEST_F(Win32Files, ABackupThatCannotBeWrittenNamesTheSystemsReason)
 {
     // A file where the folder should be.
     std::ofstream(PathFromUtf8(folder + "\\занято"), std::ios::binary) << "x";
-    EepromBackup backup(folder + "\\занято\\резерв");
+    EepromBackup backup(folder + "\\занято\\резерв", [] { return std::string("20261215-142307"); });
     try {
         backup.Save(EepromImage{});
         FAIL() << "saved";
@@ -123,11 +123,29 @@ TEST_F(Win32Files, ABackupThatCannotBeWrittenNamesTheSystemsReason)
     }
 }
 
-TEST(Win32DataFolder, IsInTheUsersLocalApplicationData)
+TEST(Win32DataFolder, IsInTheUsersLocalApplicationDataUnlessTheTestsNameTheirOwn)
 {
-    const std::string folder = StationDataFolder();
-    EXPECT_TRUE(folder.ends_with("\\Kelvorn\\TestPN420")) << folder;
-    EXPECT_TRUE(PathFromUtf8(folder).is_absolute()) << folder;
+    // The tests run with a folder of their own (tests/CMakeLists.txt); put back after.
+    wchar_t given[MAX_PATH + 1] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"TESTPN_DATA_FOLDER", given, MAX_PATH + 1);
+    ::SetEnvironmentVariableW(L"TESTPN_DATA_FOLDER", nullptr);
+    const std::string users = StationDataFolder();
+    const struct {
+        const wchar_t* variable;
+        std::string folder;
+    } cases[] = {
+        {L"", users},
+        {L"C:/Тесты/данные/", "C:\\Тесты\\данные"},
+        {L"Z:\\build\\test-data\\Kelvorn\\TestPN420", "Z:\\build\\test-data\\Kelvorn\\TestPN420"},
+    };
+    for (const auto& c : cases) {
+        ::SetEnvironmentVariableW(L"TESTPN_DATA_FOLDER", c.variable);
+        EXPECT_EQ(StationDataFolder(), c.folder);
+    }
+    ::SetEnvironmentVariableW(L"TESTPN_DATA_FOLDER", length > 0 && length <= MAX_PATH ? given : nullptr);
+    EXPECT_TRUE(users.ends_with("\\Kelvorn\\TestPN420")) << users;
+    EXPECT_TRUE(PathFromUtf8(users).is_absolute()) << users;
+    EXPECT_EQ(users.find('/'), std::string::npos) << users;
 }
 
 TEST(Win32PortDriver, WithoutDLPortIOTheDriverIsNotActiveAndPortsReadAsAbsent)
