@@ -45,7 +45,8 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TestPN420"
 !define SHORTCUT "${TITLE}.lnk"
 !define UNINSTALL_SHORTCUT "Удаление TestPN420.lnk"
-!define KEPT_TEXT "Настройки станции (реестр: HKCU\Software\Kelvorn\TestPN420) и её данные (папка %LOCALAPPDATA%\Kelvorn\TestPN420: копии EEPROM, протоколы за день, журнал проверок) сохранены."
+!define KEPT "Настройки станции (реестр: HKCU\Software\Kelvorn\TestPN420) и её данные (папка %LOCALAPPDATA%\Kelvorn\TestPN420: копии EEPROM, протоколы за день, журнал проверок)"
+!define KEPT_TEXT "${KEPT} сохранены."
 
 ; The numbers of the program's own version resource.
 !getdllversion "${SOURCE}/testpn420.exe" EXE_VERSION_
@@ -73,7 +74,7 @@ ShowUninstDetails show
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} установлена.$\r$\n$\r$\nПрограмма есть в меню «Пуск» (папка ${PRODUCT}). Перед первой проверкой задайте порты и номер приёмника в настройках и выполните «Проверка устройств»."
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} будет удалена из этой папки. ${KEPT_TEXT}"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} будет удалена из этой папки. ${KEPT} останутся."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "${PRODUCT} удалена"
