@@ -1,0 +1,38 @@
+#pragma once
+// The training stand's switches: each is one thing a scenario can say about a device,
+// offered as a choice between scenario lines. The lines are the scenario language's own
+// statements, so a switch set by hand, a scenario file and a scenario written back from
+// the switches all go through the one reader (ScenarioKeywords) and mean the same.
+// Each device's statements file describes its switches beside its reader; this table
+// only gathers them, in the order the panel shows them.
+#include <span>
+#include <string>
+#include <string_view>
+
+// One position of a switch. `lines` are the scenario statements it stands for, one per
+// line ('\n' between them); empty for the healthy position, which says nothing. A "{}"
+// in them stands for the switch's number (written in decimal).
+struct SwitchChoice {
+    std::string_view label;  // as the panel shows it
+    std::string_view lines;
+};
+
+struct ScenarioSwitch {
+    std::string_view id;     // stable name, e.g. "stand.ind"; never shown
+    std::string_view group;  // the device, as the panel heads it: "Стенд", "Блок (УОО)", ...
+    std::string_view label;  // what the switch is about, as the panel shows it
+    std::span<const SwitchChoice> choices;  // the first one is the healthy position
+    // For the choices with "{}": the number's range, its value before anyone sets it, and
+    // what the panel writes beside it ("%", "код", ...).
+    int minimum = 0;
+    int maximum = 0;
+    int initial = 0;
+    std::string_view numberLabel;
+};
+
+// Every switch of every simulated device, grouped by device.
+std::span<const ScenarioSwitch> ScenarioSwitches();
+const ScenarioSwitch* FindScenarioSwitch(std::string_view id);
+
+// The scenario lines of a choice with its number put in.
+std::string SwitchLines(const SwitchChoice& choice, int number);
