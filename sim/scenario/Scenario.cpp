@@ -34,14 +34,17 @@ Scenario ParseScenario(std::string_view text)
     return reading.scenario;
 }
 
-Scenario LoadScenarioFile(const std::string& path)
+std::string ReadScenarioFile(const std::string& path)
 {
-    std::string text;
     try {
         // Only a regular file: a FIFO or a device would hang the start before the window.
-        text = ReadRegularFile(path, kLargestFile);
+        return ReadRegularFile(path, kLargestFile);
     } catch (const StationError& e) {
         throw StationError("Не удалось открыть файл сценария \"" + path + "\": " + e.what());
     }
-    return ParseScenario(text);
+}
+
+Scenario LoadScenarioFile(const std::string& path)
+{
+    return ParseScenario(ReadScenarioFile(path));
 }

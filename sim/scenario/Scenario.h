@@ -28,5 +28,8 @@ struct Scenario {
 
 // Raises StationError "Ошибка в сценарии, строка N: ..." for the first bad line.
 Scenario ParseScenario(std::string_view text);
+// The text of a scenario file (only a regular file, at most 1 MiB); raises StationError
+// "Не удалось открыть файл сценария ..." when it cannot be read.
+std::string ReadScenarioFile(const std::string& path);
 // Raises StationError when the file cannot be read, or as ParseScenario.
 Scenario LoadScenarioFile(const std::string& path);
