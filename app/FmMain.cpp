@@ -96,6 +96,7 @@ int GroupRowsOffset(const QGroupBox* group)
 TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options)
     : options_(std::move(options)),
       operator_(options_.operatorScript),
+      scriptedOperator_(options_.unattended),
       store_(std::move(store)),
       station_(*this, devices)
 {
@@ -262,8 +263,22 @@ void TFmMain::BuildMenu()
     ActAskUnitNumber = system->addAction(QStringLiteral("Запрашивать номер УОО"));
     ActAskUnitNumber->setObjectName(QStringLiteral("ActAskUnitNumber"));
     ActAskUnitNumber->setCheckable(true);
+    if (options_.showVirtualStand) {
+        ActVirtualStand = system->addAction(QStringLiteral("Виртуальный стенд"));
+        ActVirtualStand->setObjectName(QStringLiteral("ActVirtualStand"));
+        connect(ActVirtualStand, &QAction::triggered, this, [this] { options_.showVirtualStand(); });
+    }
     system->addSeparator();
     system->addAction(Action(TActionId::ActExit));
+}
+
+void TFmMain::SetScriptedOperator(bool on, OperatorScript script)
+{
+    scriptedOperator_ = on;
+    operator_ = VirtualOperator(std::move(script));
+    // A progress dialog that is up already gets its answer as if it had just come up.
+    if (on && SFAbort->isVisible())
+        operator_.ProgressShown(station_.Devices().clock.NowNs());
 }
 
 void TFmMain::ShowReport()
@@ -461,7 +476,7 @@ void TFmMain::ShowAbort()
 {
     const bool wasVisible = SFAbort->isVisible();
     SFAbort->ShowModeless();
-    if (options_.unattended && !wasVisible)
+    if (scriptedOperator_ && !wasVisible)
         operator_.ProgressShown(station_.Devices().clock.NowNs());
 }
 
@@ -472,7 +487,7 @@ void TFmMain::HideAbort()
 
 int TFmMain::ShowAbortModal()
 {
-    if (!options_.unattended)
+    if (!scriptedOperator_)
         return SFAbort->RunModal();
     // The scenario's operator answers without a modal loop that nobody would end.
     SFAbort->setWindowTitle(SFAbort->Caption());
@@ -501,7 +516,7 @@ void TFmMain::SetMetodText(const std::string& text)
 
 int TFmMain::ShowMetodModal()
 {
-    if (!options_.unattended)
+    if (!scriptedOperator_)
         return SFMetod->RunModal();
     station_.SFMetodShow();
     return operator_.Instruction();
@@ -509,14 +524,18 @@ int TFmMain::ShowMetodModal()
 
 int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons)
 {
-    if (options_.unattended) {
-        // Nobody would close the box: its text goes to the log file as one line, and
-        // the answer is the one that lets the work go on.
+    if (scriptedOperator_) {
+        // Nobody would close the box: its text goes to the log as one line (the log
+        // file of an unattended run, the window's log of a watched one), and the answer
+        // is the script's.
         std::string line = "[" + caption + "] " + text;
         for (char& c : line)
             if (c == '\n' || c == '\r')
                 c = ' ';
-        WriteToLogCopy(line);
+        if (options_.unattended)
+            WriteToLogCopy(line);
+        else
+            LogLine(line);
         // The box would have told the operator that something went wrong.
         if (icon == TMsgIcon::Error)
             unattendedFailed_ = true;
@@ -552,7 +571,7 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
 void TFmMain::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!options_.unattended || !SFAbort->isVisible())
+    if (!scriptedOperator_ || !SFAbort->isVisible())
         return;
     // The scenario's operator presses what a person would, when the time has come.
     const OperatorAnswer::Kind due = operator_.ProgressDue(station_.Devices().clock.NowNs());
@@ -635,7 +654,7 @@ void TFmMain::CloseMainWindow()
 
 std::optional<std::string> TFmMain::AskUnitNumber()
 {
-    if (options_.unattended)
+    if (scriptedOperator_)
         return operator_.UnitNumber();
     QInputDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Номер УОО"));

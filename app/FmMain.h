@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct FmMainOptions {
     // and the dialogs are answered by the operator's script.
     bool unattended = false;
     OperatorScript operatorScript;  // the answers of an unattended run
+    // Set on a watched virtual station: the "Система" menu gets "Виртуальный стенд",
+    // which calls it to show the training stand's panel.
+    std::function<void()> showVirtualStand;
 };
 
 class TFmMain : public QMainWindow, public Shell {
@@ -53,6 +57,13 @@ public:
     // passed and no message box reported an error, else 1.
     int UnattendedExitCode() const { return unattendedFailed_ ? 1 : 0; }
     QAction* Action(TActionId id) const { return actions_[static_cast<std::size_t>(id)]; }
+
+    // Whether the scenario's operator answers the dialogs (from the start: in an
+    // unattended run); the training stand's trainer switches it, with the script of the
+    // scenario as it stands. A watched window then writes each message box it answers
+    // into the log, since nobody sees the box.
+    void SetScriptedOperator(bool on, OperatorScript script);
+    bool ScriptedOperator() const { return scriptedOperator_; }
 
     // Shell
     void LogLine(const std::string& text) override;
@@ -101,6 +112,7 @@ public:
     // "Запрашивать номер УОО" of the "Система" menu, checkable.
     QAction* ActAskUnitNumber = nullptr;
     QAction* ActReport = nullptr;  // "Отчёт о проверках"
+    QAction* ActVirtualStand = nullptr;  // "Виртуальный стенд", on a watched virtual station only
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +137,7 @@ private:
 
     FmMainOptions options_;
     VirtualOperator operator_;
+    bool scriptedOperator_ = false;
     std::unique_ptr<QSettings> store_;
     Station station_;
     std::array<QAction*, kActionCount> actions_{};

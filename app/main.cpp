@@ -11,6 +11,7 @@
 #include "app/LogCopy.h"
 #include "app/ReportCommand.h"
 #include "app/SettingsStore.h"
+#include "app/StationWindows.h"
 #include "station/Station.h"
 #include "platform/SerialPort.h"
 #include "platform/StandardStreams.h"
@@ -145,12 +146,15 @@ int Run(QApplication& app)
     if (logCopy.IsOpen())
         options.logCopy = &logCopy;
 
+    // The text is kept: the training stand's panel starts from it.
+    std::string scenarioText;
     Scenario scenario;
     if (parser.isSet(scenarioFile)) {
         if (!parser.isSet(virtualStation))
             return UsageError(QStringLiteral("--scenario требует --virtual-station"));
         try {
-            scenario = LoadScenarioFile(parser.value(scenarioFile).toStdString());
+            scenarioText = ReadScenarioFile(parser.value(scenarioFile).toStdString());
+            scenario = ParseScenario(scenarioText);
         } catch (const std::exception& e) {
             const std::string text = OperatorText(e);
             // Written as an unattended run writes a message box.
@@ -184,7 +188,8 @@ int Run(QApplication& app)
 
     // From here an end request closes this window too, and the objects above clean up
     // on the way out.
-    TFmMain window(devices, std::move(store), options);
+    StationWindows windows(devices, std::move(store), options, simulated.get(), scenarioText);
+    TFmMain& window = windows.Main();
     mainWindow = &window;
     if (simulated)
         simulated->FollowSettingsOf(window);
@@ -201,7 +206,7 @@ int Run(QApplication& app)
         window.close();
     if (window.TerminateRequested() || endSignals.Received())
         return exitCode();
-    window.show();
+    windows.Show();
     app.exec();
     return exitCode();
 }

@@ -42,7 +42,16 @@ struct WindowFixture : ::testing::Test {
     VirtualStation sim;
     MessageBoxCatcher boxes;
 
-    WindowFixture() { sim.stand.SetRecording(true); }  // the tests look at the port
+    WindowFixture()
+    {
+        sim.stand.SetRecording(true);  // the tests look at the port
+        // An unattended run of an earlier test ended the program's loops from outside
+        // them, and Qt then ends every loop opened later at once: a message box would
+        // return before anyone saw it. A loop of the application's own, run to its end,
+        // clears that.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 
     std::unique_ptr<QSettings> Store() { return std::make_unique<QSettings>(storePath, QSettings::IniFormat); }
     std::unique_ptr<TFmMain> MakeWindow() { return std::make_unique<TFmMain>(sim.Devices(), Store()); }

@@ -1,5 +1,6 @@
 // The window as the operator sees it: caption, size, every control where the design
 // puts it, with its caption and font; the menu and the action list.
+#include "LayoutChecks.h"
 #include "WindowFixture.h"
 
 #include "app/AbortDialog.h"
@@ -134,35 +135,6 @@ TEST_F(WindowLayout, MainWindowControlsSitWhereTheDesignPutsThem)
     EXPECT_FALSE(window->ProgressBar->isTextVisible()) << "the bar shows no percentage";
     EXPECT_TRUE(window->MmLog->isReadOnly());
     EXPECT_EQ(window->MmLog->lineWrapMode(), QPlainTextEdit::NoWrap);
-}
-
-// Every control of `container` lies inside `area`, is as high as the style needs to
-// show it whole, and overlaps no other; a group box's controls lie inside the group,
-// below its caption and the frame's top line.
-void ExpectControlsApart(QWidget* container, const QRect& area)
-{
-    QList<QWidget*> controls;
-    for (QObject* child : container->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
-            controls << w;
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        QWidget* a = controls[i];
-        SCOPED_TRACE(a->objectName().toStdString());
-        const QRect g = a->geometry();
-        EXPECT_TRUE(area.contains(g)) << "outside " << container->objectName().toStdString() << ": " << g.x() << ","
-                                      << g.y() << " " << g.width() << "x" << g.height() << " in " << area.width()
-                                      << "x" << area.height() << " (font " << QFontInfo(a->font()).family().toStdString()
-                                      << ")";
-        if (a->minimumSizeHint().isValid()) {
-            EXPECT_GE(a->height(), a->minimumSizeHint().height()) << "cut at the bottom";
-        }
-        for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
-                << "overlaps " << controls[j]->objectName().toStdString();
-        }
-        if (auto* group = qobject_cast<QGroupBox*>(a))
-            ExpectControlsApart(group, group->contentsRect());
-    }
 }
 
 TEST_F(WindowLayout, NoControlCoversAnotherOrLeavesItsWindow)

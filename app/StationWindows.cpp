@@ -1,0 +1,55 @@
+#include "StationWindows.h"
+
+#include "sim/station/VirtualStation.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+StationWindows::StationWindows(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options,
+                               VirtualStation* simulated, std::string_view scenarioText)
+{
+    const bool withStand = simulated && !options.unattended;
+    if (withStand)
+        options.showVirtualStand = [this] { ShowStand(); };
+    main_ = std::make_unique<TFmMain>(devices, std::move(store), std::move(options));
+    if (!withStand)
+        return;
+    TFmMain* main = main_.get();
+    stand_ = std::make_unique<VirtualStandWindow>(
+        *simulated, scenarioText,
+        [main](bool scripted, const OperatorScript& script) { main->SetScriptedOperator(scripted, script); });
+    // The panel is a tool beside the window: closing the window ends the program even
+    // while the panel is open.
+    stand_->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+StationWindows::~StationWindows() = default;
+
+void StationWindows::Show()
+{
+    main_->show();
+    if (!stand_)
+        return;
+    // Beside the main window where the screen has room for it, else where the system
+    // puts it.
+    const QRect window = main_->frameGeometry();
+    if (const QScreen* screen = main_->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = stand_->frameGeometry().size();
+        if (window.right() + size.width() < area.right())
+            stand_->move(window.right() + 1, window.top());
+        else if (window.left() - size.width() > area.left())
+            stand_->move(window.left() - size.width(), window.top());
+    }
+    stand_->show();
+}
+
+void StationWindows::ShowStand()
+{
+    if (!stand_)
+        return;
+    stand_->showNormal();
+    stand_->raise();
+    stand_->activateWindow();
+}

@@ -1,0 +1,604 @@
+#include "VirtualStandWindow.h"
+
+#include "platform/NewFile.h"
+#include "platform/StationError.h"
+#include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
+#include "sim/station/StationView.h"
+#include "sim/station/VirtualStation.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Виртуальный стенд");
+constexpr int kRefreshMs = 250;
+constexpr int kLampsPerRow = 3;
+constexpr int kMessageLines = 4;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString YesNo(bool yes) { return yes ? QStringLiteral("да") : QStringLiteral("нет"); }
+
+QString Hex(unsigned value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+QString Dash(const std::string& text) { return text.empty() ? QStringLiteral("—") : Q(text); }
+
+// h:mm:ss of a span of nanoseconds.
+QString Duration(std::int64_t ns)
+{
+    const std::int64_t seconds = ns / 1'000'000'000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool TakesNumber(const SwitchChoice& choice) { return choice.lines.find("{}") != std::string_view::npos; }
+
+// Only a change is drawn: the view comes four times a second and mostly says the same.
+void Show(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QString DefaultChooseFile(QWidget* parent, bool save)
+{
+    const QString filter = QStringLiteral("Сценарии (*.txt);;Все файлы (*)");
+    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить сценарий"), QString(), filter)
+                : QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть сценарий"), QString(), filter);
+}
+
+// Writes the scenario whole or not at all: into a new file beside the chosen one, which
+// then takes the chosen name (over the file there, as the save dialog agreed).
+void WriteScenarioFile(const std::string& path, const std::string& text)
+{
+    const std::filesystem::path target = PathFromUtf8(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temporary;
+    int code = WriteTemporaryFile(Utf8FromPath(folder), text, temporary);
+    if (code == 0) {
+        std::error_code error;
+        std::filesystem::rename(PathFromUtf8(temporary), target, error);
+        if (error) {
+            code = SystemErrorFromCode(error);
+            RemoveFile(temporary);
+        }
+    }
+    if (code != 0)
+        throw StationError("Не удалось сохранить сценарий в файл \"" + path + "\": " + SystemErrorText(code));
+}
+
+// A scroll area that scrolls only up and down is at least as wide as its contents and a
+// scroll bar, so the bar, when it comes, takes no width from them.
+void FitWidthToContents(QScrollArea* scroll)
+{
+    // Sizes as the style will draw them, not as they are before it polished them.
+    scroll->widget()->ensurePolished();
+    scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth());
+}
+
+}  // namespace
+
+// ---- StandLamp ----
+
+StandLamp::StandLamp(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StandLamp::SetOn(bool on)
+{
+    if (on == on_)
+        return;
+    on_ = on;
+    update();
+}
+
+QSize StandLamp::sizeHint() const
+{
+    const int side = fontMetrics().height() * 3 / 4;
+    return {side, side};
+}
+
+void StandLamp::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Dark), 1));
+    painter.setBrush(on_ ? QColor(40, 200, 60) : QColor(90, 90, 90));
+    const int side = std::min(width(), height()) - 2;
+    painter.drawEllipse(QRect((width() - side) / 2, (height() - side) / 2, side, side));
+}
+
+// ---- VirtualStandWindow ----
+
+VirtualStandWindow::VirtualStandWindow(VirtualStation& station, std::string_view scenarioText,
+                                       OperatorHandover handover, QWidget* parent)
+    : QWidget(parent, Qt::Window), station_(station), handover_(std::move(handover)), chooseFile_(DefaultChooseFile)
+{
+    switchboard_.Load(scenarioText);
+
+    setObjectName(QStringLiteral("VirtualStand"));
+    setWindowTitle(kTitle);
+    auto* columns = new QHBoxLayout(this);
+    columns->addWidget(BuildLiveState(), 3);
+    columns->addWidget(BuildDevices(), 3);
+    columns->addWidget(BuildSwitches(), 4);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(kRefreshMs);
+    connect(timer_, &QTimer::timeout, this, &VirtualStandWindow::Refresh);
+    ShowSwitchboard();
+    Refresh();
+    resize(QSize(1200, 660).expandedTo(minimumSizeHint()));
+}
+
+VirtualStandWindow::~VirtualStandWindow() = default;
+
+QLabel* VirtualStandWindow::AddValue(QFormLayout* form, const QString& caption)
+{
+    auto* value = new QLabel(QStringLiteral("—"));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(caption, value);
+    return value;
+}
+
+void VirtualStandWindow::AddValues(QVBoxLayout* column, const QString& title, const QString& name,
+                                   std::initializer_list<std::pair<QLabel**, QString>> rows)
+{
+    auto* group = new QGroupBox(title, column->parentWidget());
+    group->setObjectName(name);
+    auto* form = new QFormLayout(group);
+    for (const auto& [value, caption] : rows)
+        *value = AddValue(form, caption);
+    column->addWidget(group);
+}
+
+QWidget* VirtualStandWindow::BuildLiveState()
+{
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("LiveState"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* stand = new QGroupBox(QStringLiteral("Стенд"), column);
+    stand->setObjectName(QStringLiteral("GbStand"));
+    auto* standLayout = new QVBoxLayout(stand);
+    auto* outputs = new QGroupBox(QStringLiteral("Выходы (от станции)"), stand);
+    outputs->setObjectName(QStringLiteral("GbOutputs"));
+    outputLamps_ = new QGridLayout(outputs);
+    auto* inputs = new QGroupBox(QStringLiteral("Входы (от блока)"), stand);
+    inputs->setObjectName(QStringLiteral("GbInputs"));
+    inputLamps_ = new QGridLayout(inputs);
+    registers_ = new QLabel(stand);
+    registers_->setObjectName(QStringLiteral("LbRegisters"));
+    standLayout->addWidget(outputs);
+    standLayout->addWidget(inputs);
+    standLayout->addWidget(registers_);
+    layout->addWidget(stand);
+
+    AddValues(layout, QStringLiteral("Блок (УОО)"), QStringLiteral("GbUnit"),
+              {{&unitRunning_, QStringLiteral("Выполняется команда")},
+               {&unitLastCommand_, QStringLiteral("Последняя команда")},
+               {&unitResult_, QStringLiteral("Код результата")},
+               {&unitFirmware_, QStringLiteral("Прошивка")},
+               {&unitLocked_, QStringLiteral("Защита установлена")},
+               {&unitSettings_, QStringLiteral("Блок настроек")},
+               {&unitSupply_, QStringLiteral("Питание")}});
+    AddValues(layout, QStringLiteral("Время с запуска"), QStringLiteral("GbClocks"),
+              {{&virtualTime_, QStringLiteral("Виртуальное")}, {&wallTime_, QStringLiteral("Реальное")}});
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* VirtualStandWindow::BuildDevices()
+{
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("Devices"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    AddValues(layout, QStringLiteral("Программатор"), QStringLiteral("GbProgrammer"),
+              {{&programmerPresent_, QStringLiteral("Подключён")},
+               {&programmerOpen_, QStringLiteral("Порт открыт")},
+               {&programming_, QStringLiteral("Режим программирования")},
+               {&programmerCommand_, QStringLiteral("Последняя команда")},
+               {&programmerCommands_, QStringLiteral("Принято команд")}});
+    AddValues(layout, QStringLiteral("Сетевой контроллер"), QStringLiteral("GbController"),
+              {{&controllerConfigured_, QStringLiteral("Настроен")},
+               {&frameSent_, QStringLiteral("Последний кадр")},
+               {&frameReturned_, QStringLiteral("Ответ на него")},
+               {&packetsSent_, QStringLiteral("Отправлено пакетов")},
+               {&packetsLost_, QStringLiteral("Потеряно пакетов")}});
+
+    auto* receivers = new QGroupBox(QStringLiteral("Приёмники (УПО)"), column);
+    receivers->setObjectName(QStringLiteral("GbReceivers"));
+    auto* receiversBox = new QVBoxLayout(receivers);
+    auto* scroll = new QScrollArea(receivers);
+    scroll->setObjectName(QStringLiteral("ReceiversScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("ReceiversList"));
+    receiversLayout_ = new QVBoxLayout(list);
+    receiversLayout_->setContentsMargins(0, 0, 0, 0);
+    noReceivers_ = new QLabel(QStringLiteral("нет"), list);
+    receiversLayout_->addWidget(noReceivers_);
+    receiversLayout_->addStretch(1);
+    scroll->setWidget(list);
+    receiversScroll_ = scroll;
+    receiversBox->addWidget(scroll);
+    layout->addWidget(receivers, 1);
+    return column;
+}
+
+QWidget* VirtualStandWindow::BuildSwitches()
+{
+    auto* scenario = new QGroupBox(QStringLiteral("Сценарий"), this);
+    scenario->setObjectName(QStringLiteral("GbScenario"));
+    auto* layout = new QVBoxLayout(scenario);
+
+    auto* operatorRow = new QFormLayout;
+    OperatorChoice = new QComboBox(scenario);
+    OperatorChoice->setObjectName(QStringLiteral("CbOperator"));
+    OperatorChoice->addItems({QStringLiteral("человек у окна"), QStringLiteral("оператор сценария")});
+    operatorRow->addRow(QStringLiteral("Оператор у диалогов"), OperatorChoice);
+    layout->addLayout(operatorRow);
+    connect(OperatorChoice, &QComboBox::currentIndexChanged, this, &VirtualStandWindow::HandOverOperator);
+
+    auto* files = new QHBoxLayout;
+    OpenButton = new QPushButton(QStringLiteral("Открыть сценарий…"), scenario);
+    OpenButton->setObjectName(QStringLiteral("BtOpenScenario"));
+    SaveButton = new QPushButton(QStringLiteral("Сохранить сценарий…"), scenario);
+    SaveButton->setObjectName(QStringLiteral("BtSaveScenario"));
+    files->addWidget(OpenButton);
+    files->addWidget(SaveButton);
+    files->addStretch(1);
+    layout->addLayout(files);
+    connect(OpenButton, &QPushButton::clicked, this, &VirtualStandWindow::OpenScenario);
+    connect(SaveButton, &QPushButton::clicked, this, &VirtualStandWindow::SaveScenario);
+
+    auto* scroll = new QScrollArea(scenario);
+    scroll->setObjectName(QStringLiteral("SwitchesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("SwitchesList"));
+    auto* groups = new QVBoxLayout(list);
+
+    const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    switches_.reserve(all.size());
+    QGroupBox* group = nullptr;
+    // A grid rather than a form: a form squeezes a field below what it needs where its
+    // caption is long, a grid gives each column what its widest row needs.
+    QGridLayout* grid = nullptr;
+    int rows = 0;
+    for (const ScenarioSwitch& sw : all) {
+        if (!group || group->title() != Q(sw.group)) {
+            group = new QGroupBox(Q(sw.group), list);
+            group->setObjectName(QStringLiteral("Gb ") + Q(sw.group));
+            grid = new QGridLayout(group);
+            grid->setColumnStretch(1, 1);
+            rows = 0;
+            groups->addWidget(group);
+        }
+        SwitchControls controls;
+        controls.sw = &sw;
+        auto* field = new QWidget(group);
+        field->setObjectName(Q(sw.id) + QStringLiteral(".field"));
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        controls.choice = new QComboBox(field);
+        controls.choice->setObjectName(Q(sw.id));
+        controls.choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (const SwitchChoice& choice : sw.choices)
+            controls.choice->addItem(Q(choice.label));
+        controls.number = new QSpinBox(field);
+        controls.number->setObjectName(Q(sw.id) + QStringLiteral(".number"));
+        controls.number->setRange(sw.minimum, sw.maximum);
+        controls.number->setValue(sw.initial);
+        // A number typed in counts once it is complete, not at each digit.
+        controls.number->setKeyboardTracking(false);
+        controls.numberLabel = new QLabel(Q(sw.numberLabel), field);
+        row->addWidget(controls.choice, 1);
+        row->addWidget(controls.number);
+        row->addWidget(controls.numberLabel);
+        const int line = rows++;
+        grid->addWidget(new QLabel(Q(sw.label), group), line, 0);
+        grid->addWidget(field, line, 1);
+        switches_.push_back(controls);
+    }
+    for (std::size_t i = 0; i < switches_.size(); ++i) {
+        connect(switches_[i].choice, &QComboBox::currentIndexChanged, this, [this, i] { SwitchMoved(switches_[i]); });
+        connect(switches_[i].number, &QSpinBox::valueChanged, this, [this, i] { SwitchMoved(switches_[i]); });
+    }
+
+    auto* other = new QGroupBox(QStringLiteral("Другие строки сценария"), list);
+    other->setObjectName(QStringLiteral("GbOtherLines"));
+    auto* otherLayout = new QVBoxLayout(other);
+    OtherLinesLabel = new QLabel(other);
+    OtherLinesLabel->setObjectName(QStringLiteral("LbOtherLines"));
+    OtherLinesLabel->setTextFormat(Qt::PlainText);
+    OtherLinesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OtherLinesLabel->setWordWrap(true);
+    otherLayout->addWidget(OtherLinesLabel);
+    groups->addWidget(other);
+    groups->addStretch(1);
+
+    scroll->setWidget(list);
+    // As wide as the switches are with every number field shown and each on its widest
+    // choice (a combo box's width follows the choice it shows).
+    list->ensurePolished();
+    for (SwitchControls& controls : switches_) {
+        controls.number->show();
+        controls.numberLabel->show();
+        const QSignalBlocker quiet(controls.choice);
+        int widest = 0;
+        for (int i = 0; i < controls.choice->count(); ++i) {
+            controls.choice->setCurrentIndex(i);
+            widest = std::max(widest, controls.choice->minimumSizeHint().width());
+        }
+        controls.choice->setMinimumWidth(widest);
+    }
+    FitWidthToContents(scroll);
+    layout->addWidget(scroll, 1);
+    return scenario;
+}
+
+void VirtualStandWindow::BuildLamps(const StationView& view)
+{
+    for (QWidget* w : lampWidgets_)
+        delete w;
+    lampWidgets_.clear();
+    lamps_.clear();
+    int outputs = 0;
+    int inputs = 0;
+    for (const StationView::Lamp& lamp : view.lamps) {
+        QGridLayout* grid = lamp.output ? outputLamps_ : inputLamps_;
+        int& count = lamp.output ? outputs : inputs;
+        auto* cell = new QWidget(grid->parentWidget());
+        cell->setObjectName(QStringLiteral("Lamp ") + Q(lamp.name));
+        auto* row = new QHBoxLayout(cell);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* light = new StandLamp(cell);
+        light->setObjectName(Q(lamp.name));
+        row->addWidget(light);
+        row->addWidget(new QLabel(Q(lamp.name), cell), 1);
+        grid->addWidget(cell, count / kLampsPerRow, count % kLampsPerRow);
+        ++count;
+        lampWidgets_.push_back(cell);
+        lamps_.emplace_back(Q(lamp.name), light);
+    }
+}
+
+void VirtualStandWindow::BuildReceivers(const StationView& view)
+{
+    for (QWidget* w : receiverWidgets_)
+        delete w;
+    receiverWidgets_.clear();
+    receivers_.clear();
+    QWidget* list = noReceivers_->parentWidget();
+    for (std::size_t i = 0; i < view.receivers.size(); ++i) {
+        auto* box = new QGroupBox(QStringLiteral("Приёмник %1").arg(i + 1), list);
+        box->setObjectName(QStringLiteral("GbReceiver%1").arg(i + 1));
+        auto* form = new QFormLayout(box);
+        ReceiverControls controls;
+        controls.serial = AddValue(form, QStringLiteral("Серийный номер"));
+        controls.open = AddValue(form, QStringLiteral("Открыт"));
+        controls.state = AddValue(form, QStringLiteral("Байт состояния"));
+        controls.messages = new QPlainTextEdit(box);
+        controls.messages->setObjectName(QStringLiteral("Messages%1").arg(i + 1));
+        controls.messages->setReadOnly(true);
+        controls.messages->setLineWrapMode(QPlainTextEdit::NoWrap);
+        const QMargins margins = controls.messages->contentsMargins();
+        controls.messages->setFixedHeight(
+            std::max(controls.messages->fontMetrics().lineSpacing() * kMessageLines +
+                         2 * static_cast<int>(controls.messages->document()->documentMargin()) + margins.top() +
+                         margins.bottom(),
+                     controls.messages->minimumSizeHint().height()));
+        form->addRow(new QLabel(QStringLiteral("Последние сообщения"), box));
+        form->addRow(controls.messages);
+        // Before the stretch at the end.
+        receiversLayout_->insertWidget(receiversLayout_->count() - 1, box);
+        receiverWidgets_.push_back(box);
+        receivers_.push_back(controls);
+    }
+    noReceivers_->setVisible(view.receivers.empty());
+    FitWidthToContents(receiversScroll_);
+}
+
+void VirtualStandWindow::Refresh()
+{
+    const StationView view = ViewOf(station_);
+
+    bool sameLamps = view.lamps.size() == lamps_.size();
+    for (std::size_t i = 0; sameLamps && i < lamps_.size(); ++i)
+        sameLamps = lamps_[i].first == Q(view.lamps[i].name);
+    if (!sameLamps)
+        BuildLamps(view);
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        lamps_[i].second->SetOn(view.lamps[i].on);
+    Show(registers_, QStringLiteral("Регистры: данные %1, управление %2, состояние %3")
+                         .arg(Hex(view.data, 2), Hex(view.control, 2), Hex(view.status, 2)));
+
+    Show(unitRunning_, view.runningCommand ? Hex(*view.runningCommand, 4) : QStringLiteral("нет"));
+    Show(unitLastCommand_, view.lastCommand ? Hex(*view.lastCommand, 4) : QStringLiteral("—"));
+    Show(unitResult_, view.lastResult ? QStringLiteral("0x") + Hex(*view.lastResult, 2) : QStringLiteral("—"));
+    Show(unitFirmware_, Dash(view.firmware));
+    Show(unitLocked_, YesNo(view.locked));
+    Show(unitSettings_, view.settingsValid ? QStringLiteral("верный") : QStringLiteral("неверный"));
+    Show(unitSupply_, view.supplyOn ? QStringLiteral("включено") : QStringLiteral("выключено"));
+
+    Show(programmerPresent_, YesNo(view.programmerPresent));
+    Show(programmerOpen_, YesNo(view.programmerOpen));
+    Show(programming_, YesNo(view.programming));
+    Show(programmerCommand_, Dash(view.lastProgrammerCommand));
+    Show(programmerCommands_, QString::number(view.programmerCommands));
+
+    Show(controllerConfigured_, YesNo(view.controllerConfigured));
+    Show(frameSent_, Dash(view.lastFrameSent));
+    Show(frameReturned_, Dash(view.lastFrameReturned));
+    Show(packetsSent_, QString::number(view.packetsSent));
+    Show(packetsLost_, QString::number(view.packetsLost));
+
+    if (view.receivers.size() != receivers_.size())
+        BuildReceivers(view);
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        const StationView::Receiver& r = view.receivers[i];
+        ReceiverControls& c = receivers_[i];
+        Show(c.serial, QString::number(r.serialNumber));
+        Show(c.open, YesNo(r.open));
+        Show(c.state, QStringLiteral("0x") + Hex(r.state, 2));
+        QStringList messages;
+        for (const std::string& m : r.messages)
+            messages << Q(m);
+        const QString text = messages.join(QLatin1Char('\n'));
+        if (c.messages->toPlainText() != text)
+            c.messages->setPlainText(text);
+    }
+
+    Show(virtualTime_, Duration(view.virtualNs));
+    Show(wallTime_, Duration(view.wallNs));
+}
+
+const StandLamp* VirtualStandWindow::Lamp(const QString& name) const
+{
+    for (const auto& [lampName, lamp] : lamps_)
+        if (lampName == name)
+            return lamp;
+    return nullptr;
+}
+
+QComboBox* VirtualStandWindow::ChoiceBox(std::string_view id) const
+{
+    for (const SwitchControls& c : switches_)
+        if (c.sw->id == id)
+            return c.choice;
+    return nullptr;
+}
+
+QSpinBox* VirtualStandWindow::NumberBox(std::string_view id) const
+{
+    for (const SwitchControls& c : switches_)
+        if (c.sw->id == id)
+            return c.number;
+    return nullptr;
+}
+
+void VirtualStandWindow::ShowPosition(SwitchControls& controls, ScenarioSwitchboard::Position position)
+{
+    const QSignalBlocker choiceBlocker(controls.choice);
+    const QSignalBlocker numberBlocker(controls.number);
+    controls.choice->setCurrentIndex(static_cast<int>(position.choice));
+    const bool numbered = position.choice < controls.sw->choices.size() &&
+                          TakesNumber(controls.sw->choices[position.choice]);
+    if (numbered)
+        controls.number->setValue(position.number);
+    controls.number->setVisible(numbered);
+    controls.numberLabel->setVisible(numbered && !controls.sw->numberLabel.empty());
+}
+
+void VirtualStandWindow::ShowSwitchboard()
+{
+    for (SwitchControls& controls : switches_)
+        ShowPosition(controls, switchboard_.PositionOf(controls.sw->id));
+    QStringList other;
+    for (const std::string& line : switchboard_.OtherLines())
+        other << Q(line);
+    OtherLinesLabel->setText(other.isEmpty() ? QStringLiteral("нет") : other.join(QLatin1Char('\n')));
+}
+
+void VirtualStandWindow::SwitchMoved(SwitchControls& controls)
+{
+    const ScenarioSwitchboard::Position position{static_cast<std::size_t>(controls.choice->currentIndex()),
+                                                 controls.number->value()};
+    try {
+        switchboard_.Set(controls.sw->id, position);
+    } catch (const std::exception& e) {
+        ShowPosition(controls, switchboard_.PositionOf(controls.sw->id));
+        QMessageBox::warning(this, kTitle, Q(OperatorText(e)));
+        return;
+    }
+    ShowPosition(controls, position);
+    HandOver();
+}
+
+void VirtualStandWindow::HandOver()
+{
+    station_.Rescript(switchboard_.Current());
+    HandOverOperator();
+}
+
+void VirtualStandWindow::HandOverOperator()
+{
+    if (handover_)
+        handover_(OperatorChoice->currentIndex() == 1, switchboard_.Current().operatorScript);
+}
+
+void VirtualStandWindow::OpenScenario()
+{
+    const QString path = chooseFile_(this, false);
+    if (path.isEmpty())
+        return;
+    try {
+        switchboard_.Load(ReadScenarioFile(path.toStdString()));
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, kTitle, Q(OperatorText(e)));
+        return;
+    }
+    ShowSwitchboard();
+    HandOver();
+}
+
+void VirtualStandWindow::SaveScenario()
+{
+    const QString path = chooseFile_(this, true);
+    if (path.isEmpty())
+        return;
+    try {
+        WriteScenarioFile(path.toStdString(), switchboard_.Text());
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, kTitle, Q(OperatorText(e)));
+    }
+}
+
+void VirtualStandWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+    timer_->start();
+}
+
+void VirtualStandWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    timer_->stop();
+}

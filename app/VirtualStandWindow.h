@@ -1,0 +1,161 @@
+#pragma once
+// The training stand's panel: a window beside the main one on a watched virtual station.
+// It shows the simulated devices as they are (a view taken a few times a second, never
+// anything else of the simulation) and offers a switch for every fault the scenario
+// language can state. A switch moved changes the scenario, and the devices take it on
+// from their next command; the trainer can save the scenario so made and open it again.
+#include "sim/operator/OperatorScript.h"
+#include "sim/scenario/ScenarioSwitchboard.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFormLayout;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+class QVBoxLayout;
+class VirtualStation;
+struct StationView;
+
+// A small round lamp: lit or dark.
+class StandLamp : public QWidget {
+public:
+    explicit StandLamp(QWidget* parent = nullptr);
+    void SetOn(bool on);
+    bool IsOn() const { return on_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool on_ = false;
+};
+
+class VirtualStandWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Who answers the main window's dialogs, and by which script: the panel tells it at
+    // every change of the operator switch or of the scenario.
+    using OperatorHandover = std::function<void(bool scripted, const OperatorScript& script)>;
+    // Asks for the file to open (save = false) or to save into; empty: none chosen.
+    using FileChooser = std::function<QString(QWidget* parent, bool save)>;
+
+    // Starts from the scenario text the station was made from (raises StationError as
+    // ScenarioSwitchboard::Load when it does not read).
+    VirtualStandWindow(VirtualStation& station, std::string_view scenarioText, OperatorHandover handover,
+                       QWidget* parent = nullptr);
+    ~VirtualStandWindow() override;
+
+    // Takes a view of the devices and shows it; the panel's timer calls it while shown.
+    void Refresh();
+    // The lamp of the stand's line of this name, or null.
+    const StandLamp* Lamp(const QString& name) const;
+    const ScenarioSwitchboard& Switchboard() const { return switchboard_; }
+    // The file dialogs; a test puts its own chooser here.
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The controls, by the switch's id: its choice and, where the choice takes one, its
+    // number.
+    QComboBox* ChoiceBox(std::string_view id) const;
+    QSpinBox* NumberBox(std::string_view id) const;
+    QComboBox* OperatorChoice = nullptr;  // "человек у окна" / "оператор сценария"
+    QPushButton* OpenButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QLabel* OtherLinesLabel = nullptr;
+
+    void OpenScenario();
+    void SaveScenario();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct SwitchControls {
+        const ScenarioSwitch* sw = nullptr;
+        QComboBox* choice = nullptr;
+        QSpinBox* number = nullptr;
+        QLabel* numberLabel = nullptr;
+    };
+    struct ReceiverControls {
+        QLabel* heading = nullptr;
+        QLabel* serial = nullptr;
+        QLabel* open = nullptr;
+        QLabel* state = nullptr;
+        QPlainTextEdit* messages = nullptr;
+    };
+
+    QWidget* BuildLiveState();
+    QWidget* BuildDevices();
+    QWidget* BuildSwitches();
+    void BuildLamps(const StationView& view);
+    void BuildReceivers(const StationView& view);
+    // A row of the live state: its caption and a label that Refresh fills.
+    QLabel* AddValue(QFormLayout* form, const QString& caption);
+    // A group of such rows at the end of a column.
+    void AddValues(QVBoxLayout* column, const QString& title, const QString& name,
+                   std::initializer_list<std::pair<QLabel**, QString>> rows);
+
+    void SwitchMoved(SwitchControls& controls);
+    void ShowPosition(SwitchControls& controls, ScenarioSwitchboard::Position position);
+    void ShowSwitchboard();
+    // The new scenario to the devices, and its operator to the main window.
+    void HandOver();
+    // Who answers the dialogs, and the operator's lines of the scenario as it stands.
+    void HandOverOperator();
+
+    VirtualStation& station_;
+    OperatorHandover handover_;
+    FileChooser chooseFile_;
+    ScenarioSwitchboard switchboard_;
+    QTimer* timer_ = nullptr;
+
+    QGridLayout* outputLamps_ = nullptr;
+    QGridLayout* inputLamps_ = nullptr;
+    std::vector<std::pair<QString, StandLamp*>> lamps_;
+    std::vector<QWidget*> lampWidgets_;
+    QLabel* registers_ = nullptr;
+
+    QLabel* unitRunning_ = nullptr;
+    QLabel* unitLastCommand_ = nullptr;
+    QLabel* unitResult_ = nullptr;
+    QLabel* unitFirmware_ = nullptr;
+    QLabel* unitLocked_ = nullptr;
+    QLabel* unitSettings_ = nullptr;
+    QLabel* unitSupply_ = nullptr;
+
+    QLabel* programmerPresent_ = nullptr;
+    QLabel* programmerOpen_ = nullptr;
+    QLabel* programming_ = nullptr;
+    QLabel* programmerCommand_ = nullptr;
+    QLabel* programmerCommands_ = nullptr;
+
+    QLabel* controllerConfigured_ = nullptr;
+    QLabel* frameSent_ = nullptr;
+    QLabel* frameReturned_ = nullptr;
+    QLabel* packetsSent_ = nullptr;
+    QLabel* packetsLost_ = nullptr;
+
+    QScrollArea* receiversScroll_ = nullptr;
+    QVBoxLayout* receiversLayout_ = nullptr;
+    QLabel* noReceivers_ = nullptr;
+    std::vector<ReceiverControls> receivers_;
+    std::vector<QWidget*> receiverWidgets_;
+
+    QLabel* virtualTime_ = nullptr;
+    QLabel* wallTime_ = nullptr;
+
+    std::vector<SwitchControls> switches_;
+};

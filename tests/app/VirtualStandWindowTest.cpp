@@ -1,0 +1,337 @@
+// The training stand's panel: laid out whole on a small screen, its switches acting on
+// the running station as the scenario's lines would, the operator switch, the scenario
+// saved and opened again, and the main window's menu item that only the watched virtual
+// station has.
+#include "LayoutChecks.h"
+#include "WindowFixture.h"
+
+#include "app/AbortDialog.h"
+#include "app/StationWindows.h"
+#include "station/ActionTable.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <optional>
+
+namespace {
+
+struct VirtualStand : WindowFixture {
+    // The watched virtual station's windows, as the program makes them.
+    std::unique_ptr<StationWindows> Open(std::string_view scenario = {}, FmMainOptions options = {})
+    {
+        return std::make_unique<StationWindows>(sim.Devices(), Store(), std::move(options), &sim, scenario);
+    }
+
+    QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+// The index of the switch's choice that stands for these scenario lines.
+int ChoiceOf(std::string_view id, std::string_view lines)
+{
+    const ScenarioSwitch* sw = FindScenarioSwitch(id);
+    EXPECT_NE(sw, nullptr) << id;
+    if (!sw)
+        return -1;
+    for (std::size_t i = 0; i < sw->choices.size(); ++i)
+        if (sw->choices[i].lines == lines)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no choice \"" << lines << "\" for " << id;
+    return -1;
+}
+
+// The first switch that takes a number, and the index of that choice.
+std::pair<const ScenarioSwitch*, int> NumberedSwitch()
+{
+    for (const ScenarioSwitch& sw : ScenarioSwitches())
+        for (std::size_t i = 0; i < sw.choices.size(); ++i)
+            if (sw.choices[i].lines.find("{}") != std::string_view::npos)
+                return {&sw, static_cast<int>(i)};
+    return {nullptr, -1};
+}
+
+// What the trainer sees of the switches: each choice, and the number where it shows.
+std::vector<std::pair<int, std::optional<int>>> Positions(const VirtualStandWindow& panel)
+{
+    std::vector<std::pair<int, std::optional<int>>> shown;
+    for (const ScenarioSwitch& sw : ScenarioSwitches()) {
+        const QSpinBox* number = panel.NumberBox(sw.id);
+        shown.emplace_back(panel.ChoiceBox(sw.id)->currentIndex(),
+                           number->isHidden() ? std::nullopt : std::optional<int>(number->value()));
+    }
+    return shown;
+}
+
+QString Label(TFmMain& window, TResultLabel label)
+{
+    return window.ResultLabels[static_cast<std::size_t>(label)]->text();
+}
+
+TEST_F(VirtualStand, EveryControlShowsWholeAtTheDefaultSizeAndOnA1366x768Screen)
+{
+    auto windows = Open();
+    VirtualStandWindow& panel = *windows->Stand();
+    EXPECT_EQ(panel.windowTitle().toStdString(), "Виртуальный стенд");
+    // Below the screen's height: the task bar and the window's title take the rest.
+    const QSize screen(1366, 768 - 68);
+    EXPECT_TRUE(QRect(QPoint(), screen).contains(QRect(QPoint(), panel.size()))) << "default size";
+    EXPECT_TRUE(QRect(QPoint(), screen).contains(QRect(QPoint(), panel.minimumSizeHint()))) << "smallest size";
+
+    panel.show();
+    const struct {
+        const char* what;
+        QSize size;
+        bool faulty;  // every switch on a choice that shows its number, where it has one
+    } cases[] = {
+        {"default size, healthy", panel.size(), false},
+        {"default size, every switch moved", panel.size(), true},
+        {"1366x768, every switch moved", QSize(1366, 768), true},
+        {"1366x768, healthy", QSize(1366, 768), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ScenarioSwitch& sw : ScenarioSwitches()) {
+            int choice = 0;
+            for (std::size_t i = 0; c.faulty && i < sw.choices.size(); ++i)
+                if (choice == 0 || sw.choices[i].lines.find("{}") != std::string_view::npos)
+                    choice = static_cast<int>(i);
+            panel.ChoiceBox(sw.id)->setCurrentIndex(choice);
+        }
+        panel.resize(c.size);
+        QApplication::processEvents();
+        ExpectControlsApart(&panel, panel.rect(), {.skipHidden = true, .checkWidth = true});
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The trainer makes IND stick while the unit blinks it: the Indication test fails as
+// with "stand ind stuck high" in the scenario, and the next run, switched back, passes.
+TEST_F(VirtualStand, IndStuckByTheSwitchDuringTheIndicationTestFailsItAndSwitchedBackTheNextRunPasses)
+{
+    auto windows = Open();
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    QComboBox* ind = panel.ChoiceBox("stand.ind");
+    ASSERT_NE(ind, nullptr);
+    const int stuck = ChoiceOf("stand.ind", "stand ind stuck high");
+    ASSERT_GT(stuck, 0);
+
+    // Every pump of the running test: the panel samples the lamp; once IND has blinked,
+    // the trainer flips the switch.
+    bool seenOn = false;
+    bool seenOff = false;
+    bool flip = true;
+    bool flipped = false;
+    QTimer pump;
+    pump.setInterval(0);
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        if (!window.GetStation().ActionRunning())
+            return;
+        panel.Refresh();
+        const StandLamp* lamp = panel.Lamp(QStringLiteral("IND"));
+        ASSERT_NE(lamp, nullptr);
+        (lamp->IsOn() ? seenOn : seenOff) = true;
+        if (flip && !flipped && seenOn && seenOff) {
+            ind->setCurrentIndex(stuck);
+            flipped = true;
+        }
+    });
+    pump.start();
+
+    window.Action(TActionId::ActTIndication)->trigger();
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(seenOn && seenOff) << "the lamp followed IND";
+    EXPECT_EQ(Label(window, TResultLabel::STIndication).toStdString(), "Ошибка");
+    EXPECT_TRUE(window.MmLog->toPlainText().contains(QStringLiteral("Нет изменения уровня на вых. IND")));
+
+    flip = false;
+    ind->setCurrentIndex(0);
+    window.MmLog->clear();
+    window.Action(TActionId::ActTIndication)->trigger();
+    EXPECT_EQ(Label(window, TResultLabel::STIndication).toStdString(), "Верно");
+    EXPECT_FALSE(window.MmLog->toPlainText().contains(QStringLiteral("Нет изменения уровня")));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// "Оператор у диалогов": a person answers the boxes, or the scenario's operator, who
+// writes each box into the log since nobody sees it.
+TEST_F(VirtualStand, OperatorSwitchDecidesWhoAnswersTheBoxes)
+{
+    const struct {
+        const char* what;
+        int position;
+        std::string_view scenario;
+        std::optional<int> answer;  // the script's; a person's is whatever they press
+    } cases[] = {
+        {"человек у окна", 0, "operator message no\n", std::nullopt},
+        {"оператор сценария", 1, "operator message no\n", mrNo},
+        {"оператор сценария", 1, "", mrYes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        boxes.texts.clear();
+        auto windows = Open(c.scenario);
+        TFmMain& window = windows->Main();
+        VirtualStandWindow& panel = *windows->Stand();
+        EXPECT_FALSE(window.ScriptedOperator()) << "a person answers until the trainer says otherwise";
+        EXPECT_EQ(panel.OperatorChoice->currentText().toStdString(), "человек у окна");
+        panel.OperatorChoice->setCurrentIndex(c.position);
+        EXPECT_EQ(panel.OperatorChoice->currentText().toStdString(), c.what);
+        EXPECT_EQ(window.ScriptedOperator(), c.position == 1);
+        window.MmLog->clear();
+        const int answer =
+            window.MessageBox("Продолжить?\nДа или нет", "Вопрос", TMsgIcon::Question, TMsgButtons::YesNo);
+        if (c.answer) {
+            EXPECT_EQ(answer, *c.answer);
+        }
+        EXPECT_EQ(boxes.texts.size(), c.answer ? 0 : 1);
+        EXPECT_EQ(window.MmLog->toPlainText().contains(QStringLiteral("[Вопрос] Продолжить? Да или нет")),
+                  c.answer.has_value());
+    }
+}
+
+TEST_F(VirtualStand, SavedSwitchesOpenInAnotherPanelAsTheyWere)
+{
+    const QString saved = File("тренировка.txt");
+    std::string text;
+    std::vector<std::pair<int, std::optional<int>>> positions;
+    {
+        auto windows = Open("calendar 2026-03-01 10:00:00\n");
+        VirtualStandWindow& panel = *windows->Stand();
+        panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
+        const auto [numbered, choice] = NumberedSwitch();
+        ASSERT_NE(numbered, nullptr);
+        panel.ChoiceBox(numbered->id)->setCurrentIndex(choice);
+        ASSERT_FALSE(panel.NumberBox(numbered->id)->isHidden());
+        panel.NumberBox(numbered->id)->setValue(numbered->maximum);
+        EXPECT_EQ(panel.Switchboard().PositionOf(numbered->id).number, numbered->maximum);
+        panel.SetFileChooser([&](QWidget*, bool save) {
+            EXPECT_TRUE(save);
+            return saved;
+        });
+        panel.SaveButton->click();
+        text = panel.Switchboard().Text();
+        positions = Positions(panel);
+    }
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), text);
+    EXPECT_NE(text.find("stand ind stuck high"), std::string::npos);
+
+    auto windows = Open();
+    VirtualStandWindow& panel = *windows->Stand();
+    EXPECT_EQ(panel.OtherLinesLabel->text().toStdString(), "нет");
+    panel.SetFileChooser([&](QWidget*, bool save) {
+        EXPECT_FALSE(save);
+        return saved;
+    });
+    panel.OpenButton->click();
+    EXPECT_EQ(Positions(panel), positions);
+    EXPECT_EQ(panel.Switchboard().Text(), text);
+    EXPECT_EQ(panel.OtherLinesLabel->text().toStdString(), "calendar 2026-03-01 10:00:00");
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VirtualStand, AScenarioThatDoesNotReadOrCannotBeWrittenIsReportedAndChangesNothing)
+{
+    QFile bad(File("bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("stand relay stuck low\nstand ind stuck sideways\n");
+    bad.close();
+    const struct {
+        const char* what;
+        bool save;
+        QString path;
+        const char* box;
+    } cases[] = {
+        {"a bad line", false, File("bad.txt"), "Ошибка в сценарии, строка 2: "},
+        {"no such file", false, File("none.txt"), "Не удалось открыть файл сценария"},
+        {"no such folder", true, File("none/saved.txt"), "Не удалось сохранить сценарий в файл"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.texts.clear();
+        auto windows = Open();
+        VirtualStandWindow& panel = *windows->Stand();
+        panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck low"));
+        const std::string before = panel.Switchboard().Text();
+        const auto shown = Positions(panel);
+        panel.SetFileChooser([&](QWidget*, bool) { return c.path; });
+        (c.save ? panel.SaveButton : panel.OpenButton)->click();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QString::fromUtf8(c.box))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(boxes.titles[0].toStdString(), "Виртуальный стенд");
+        EXPECT_EQ(panel.Switchboard().Text(), before);
+        EXPECT_EQ(Positions(panel), shown);
+    }
+    EXPECT_FALSE(QFile::exists(File("none")));
+}
+
+// The scenario's own line already says how IND behaves: the switch may not say it again.
+TEST_F(VirtualStand, ASwitchTheScenarioContradictsIsRefusedInABoxAndGoesBack)
+{
+    auto windows = Open("stand ind falls 2\n");
+    VirtualStandWindow& panel = *windows->Stand();
+    EXPECT_EQ(panel.OtherLinesLabel->text().toStdString(), "stand ind falls 2");
+    const std::string before = panel.Switchboard().Text();
+    panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.titles[0].toStdString(), "Виртуальный стенд");
+    EXPECT_FALSE(boxes.texts[0].isEmpty());
+    EXPECT_EQ(panel.ChoiceBox("stand.ind")->currentIndex(), 0);
+    EXPECT_EQ(panel.Switchboard().Text(), before);
+}
+
+// Only the watched virtual station has the panel and the menu item that shows it.
+TEST_F(VirtualStand, OnlyTheWatchedVirtualStationHasThePanelAndItsMenuItem)
+{
+    const struct {
+        const char* what;
+        bool simulated;
+        bool unattended;
+        bool stand;
+    } cases[] = {
+        {"real station", false, false, false},
+        {"virtual station, unattended", true, true, false},
+        {"virtual station, watched", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FmMainOptions options;
+        options.unattended = c.unattended;
+        StationWindows windows(sim.Devices(), Store(), options, c.simulated ? &sim : nullptr, {});
+        EXPECT_EQ(windows.Stand() != nullptr, c.stand);
+        QStringList items;
+        for (QAction* item : windows.Main().menuBar()->actions().front()->menu()->actions())
+            items << item->text();
+        const QStringList expected = c.stand ? QStringList{QStringLiteral("Параметры..."),
+                                                           QStringLiteral("Проверка устройств"),
+                                                           QStringLiteral("Отчёт о проверках"),
+                                                           QStringLiteral("Запрашивать номер УОО"),
+                                                           QStringLiteral("Виртуальный стенд"), QString(),
+                                                           QStringLiteral("Выход")}
+                                             : QStringList{QStringLiteral("Параметры..."),
+                                                           QStringLiteral("Проверка устройств"),
+                                                           QStringLiteral("Отчёт о проверках"),
+                                                           QStringLiteral("Запрашивать номер УОО"), QString(),
+                                                           QStringLiteral("Выход")};
+        EXPECT_EQ(items, expected) << items.join(QLatin1Char('|')).toStdString();
+        if (!c.stand)
+            continue;
+        EXPECT_FALSE(windows.Stand()->isVisible());
+        windows.Main().ActVirtualStand->trigger();
+        EXPECT_TRUE(windows.Stand()->isVisible());
+        windows.Stand()->close();
+        windows.Main().ActVirtualStand->trigger();
+        EXPECT_TRUE(windows.Stand()->isVisible()) << "a closed panel comes back";
+    }
+}
+
+}  // namespace
