@@ -36,3 +36,10 @@ const ScenarioSwitch* FindScenarioSwitch(std::string_view id);
 
 // The scenario lines of a choice with its number put in.
 std::string SwitchLines(const SwitchChoice& choice, int number);
+
+// Each device's own switches, described beside its statements.
+std::span<const ScenarioSwitch> UnitSwitches();        // sim/unit/UnitSwitches.cpp
+std::span<const ScenarioSwitch> StandSwitches();       // sim/stand/StandSwitches.cpp
+std::span<const ScenarioSwitch> ProgrammerSwitches();  // sim/programmer/ProgrammerSwitches.cpp
+std::span<const ScenarioSwitch> NetworkSwitches();     // sim/controller/NetworkSwitches.cpp
+std::span<const ScenarioSwitch> ReceiverSwitches();    // sim/receiver/ReceiverSwitches.cpp

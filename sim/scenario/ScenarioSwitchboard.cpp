@@ -1,0 +1,211 @@
+#include "ScenarioSwitchboard.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// A line's words as the reader sees them: the comment cut off, split at blanks, in lower
+// case (keywords may be written in any case; the numbers a switch reads are hex or
+// decimal either way).
+Words WordsOf(std::string_view line)
+{
+    line = line.substr(0, line.find('#'));
+    Words words;
+    std::string word;
+    for (const char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+            continue;
+        }
+        word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<std::string_view> LinesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// "251", "0xfb": the number a word of a line gives where a switch's line has "{}".
+std::optional<int> NumberIn(std::string_view word)
+{
+    int base = 10;
+    if (word.starts_with("0x")) {
+        word.remove_prefix(2);
+        base = 16;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    if (word.empty() || error != std::errc {} || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+// Whether a line of a scenario is the switch's line `pattern`; its number goes to
+// `number`, which must agree with what the switch's other lines gave.
+bool Matches(const Words& line, const Words& pattern, const ScenarioSwitch& s, std::optional<int>& number)
+{
+    if (line.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::size_t hole = pattern[i].find("{}");
+        if (hole == std::string::npos) {
+            if (line[i] != pattern[i])
+                return false;
+            continue;
+        }
+        const std::string_view prefix = std::string_view(pattern[i]).substr(0, hole);
+        const std::string_view suffix = std::string_view(pattern[i]).substr(hole + 2);
+        std::string_view word = line[i];
+        if (word.size() < prefix.size() + suffix.size() || !word.starts_with(prefix) || !word.ends_with(suffix))
+            return false;
+        word = word.substr(prefix.size(), word.size() - prefix.size() - suffix.size());
+        const std::optional<int> value = NumberIn(word);
+        if (!value || *value < s.minimum || *value > s.maximum || (number && *number != *value))
+            return false;
+        number = value;
+    }
+    return true;
+}
+
+struct Entry {
+    std::string text;
+    Words words;
+    bool taken = false;
+};
+
+// Takes the lines of the choice from the entries, when every one of them is there.
+bool TakeChoice(std::vector<Entry>& entries, const ScenarioSwitch& s, const SwitchChoice& choice, int& number)
+{
+    std::vector<Entry*> taken;
+    std::optional<int> found;
+    for (const std::string_view patternLine : LinesOf(choice.lines)) {
+        const Words pattern = WordsOf(patternLine);
+        Entry* match = nullptr;
+        for (Entry& entry : entries) {
+            if (entry.taken || std::find(taken.begin(), taken.end(), &entry) != taken.end())
+                continue;
+            std::optional<int> tried = found;
+            if (Matches(entry.words, pattern, s, tried)) {
+                match = &entry;
+                found = tried;
+                break;
+            }
+        }
+        if (!match)
+            return false;
+        taken.push_back(match);
+    }
+    for (Entry* entry : taken)
+        entry->taken = true;
+    number = found.value_or(s.initial);
+    return true;
+}
+
+std::size_t IndexOf(std::string_view id)
+{
+    const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].id == id)
+            return i;
+    throw std::out_of_range("no training-stand switch " + std::string(id));
+}
+
+std::vector<ScenarioSwitchboard::Position> HealthyPositions()
+{
+    std::vector<ScenarioSwitchboard::Position> positions;
+    for (const ScenarioSwitch& s : ScenarioSwitches())
+        positions.push_back({0, s.initial});
+    return positions;
+}
+
+}  // namespace
+
+ScenarioSwitchboard::ScenarioSwitchboard() : positions_(HealthyPositions()) {}
+
+void ScenarioSwitchboard::Load(std::string_view text)
+{
+    // What does not read is refused whole, with the reader's own message.
+    ParseScenario(text);
+
+    std::vector<Entry> entries;
+    for (const std::string_view line : LinesOf(text)) {
+        Words words = WordsOf(line);
+        if (words.empty())
+            continue;
+        std::string kept(line);
+        while (!kept.empty() && (kept.back() == '\r' || kept.back() == ' ' || kept.back() == '\t'))
+            kept.pop_back();
+        entries.push_back({std::move(kept), std::move(words)});
+    }
+    std::vector<Position> positions = HealthyPositions();
+    const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t c = 1; c < all[i].choices.size(); ++c)
+            if (TakeChoice(entries, all[i], all[i].choices[c], positions[i].number)) {
+                positions[i].choice = c;
+                break;
+            }
+    std::vector<std::string> other;
+    for (Entry& entry : entries)
+        if (!entry.taken)
+            other.push_back(std::move(entry.text));
+
+    scenario_ = ParseScenario(TextOf(other, positions));
+    other_ = std::move(other);
+    positions_ = std::move(positions);
+}
+
+ScenarioSwitchboard::Position ScenarioSwitchboard::PositionOf(std::string_view id) const
+{
+    return positions_[IndexOf(id)];
+}
+
+void ScenarioSwitchboard::Set(std::string_view id, Position position)
+{
+    const std::size_t index = IndexOf(id);
+    const ScenarioSwitch& s = ScenarioSwitches()[index];
+    if (position.choice >= s.choices.size())
+        throw std::out_of_range("no choice " + std::to_string(position.choice) + " of " + std::string(id));
+    if (s.choices[position.choice].lines.find("{}") == std::string_view::npos)
+        position.number = positions_[index].number;  // a choice without a number keeps the one set before
+    else
+        position.number = std::clamp(position.number, s.minimum, s.maximum);
+    std::vector<Position> positions = positions_;
+    positions[index] = position;
+    scenario_ = ParseScenario(TextOf(other_, positions));
+    positions_ = std::move(positions);
+}
+
+std::string ScenarioSwitchboard::Text() const
+{
+    return TextOf(other_, positions_);
+}
+
+std::string ScenarioSwitchboard::TextOf(const std::vector<std::string>& other, const std::vector<Position>& positions)
+{
+    std::string text;
+    for (const std::string& line : other)
+        text += line + '\n';
+    const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (positions[i].choice != 0)
+            text += SwitchLines(all[i].choices[positions[i].choice], positions[i].number) + '\n';
+    return text;
+}
