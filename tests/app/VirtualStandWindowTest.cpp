@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -200,6 +201,12 @@ TEST_F(VirtualStand, OperatorSwitchDecidesWhoAnswersTheBoxes)
 TEST_F(VirtualStand, SavedSwitchesOpenInAnotherPanelAsTheyWere)
 {
     const QString saved = File("тренировка.txt");
+    {
+        // An older scenario of the same name, which the save replaces.
+        QFile older(saved);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("stand relay stuck low\nunit 1100 time 3s\n");
+    }
     std::string text;
     std::vector<std::pair<int, std::optional<int>>> positions;
     {
@@ -224,6 +231,7 @@ TEST_F(VirtualStand, SavedSwitchesOpenInAnotherPanelAsTheyWere)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), text);
     EXPECT_NE(text.find("stand ind stuck high"), std::string::npos);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "the scenario and the settings, nothing left over";
 
     auto windows = Open();
     VirtualStandWindow& panel = *windows->Stand();
