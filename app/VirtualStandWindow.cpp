@@ -111,6 +111,7 @@ void FitWidthToContents(QScrollArea* scroll)
 StandLamp::StandLamp(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral("не горит"));
 }
 
 void StandLamp::SetOn(bool on)
@@ -118,6 +119,8 @@ void StandLamp::SetOn(bool on)
     if (on == on_)
         return;
     on_ = on;
+    // Said in words too, for whoever does not tell the colours apart.
+    setToolTip(on ? QStringLiteral("горит") : QStringLiteral("не горит"));
     update();
 }
 
