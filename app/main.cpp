@@ -173,7 +173,7 @@ int Run(QApplication& app)
     std::unique_ptr<RealStation> real;
     if (parser.isSet(virtualStation)) {
         simulated = std::make_unique<VirtualStation>(scenario);
-        if (scenario.realProgrammer)
+        if (scenario.programmer == ProgrammerScript::Real)
             simulated->UseSerialPorts(*realProgrammerPorts);
     }
     std::unique_ptr<QSettings> store = OpenStationStore();

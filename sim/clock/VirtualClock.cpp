@@ -40,7 +40,7 @@ void VirtualClock::AdvanceNs(std::int64_t ns)
     remainderNs_ = scaled % kNsPerSecond;
 }
 
-std::int64_t VirtualClock::NowNs()
+std::int64_t VirtualClock::Now() const
 {
     constexpr std::int64_t kNsPerSecond = 1'000'000'000;
     return ticks_ / frequency_ * kNsPerSecond + ticks_ % frequency_ * kNsPerSecond / frequency_;

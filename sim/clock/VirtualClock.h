@@ -17,7 +17,9 @@ public:
     bool QueryFrequency(std::int64_t& ticksPerSecond) override;
     std::int64_t QueryCounter() override;
     void Sleep(std::uint32_t milliseconds) override;
-    std::int64_t NowNs() override;
+    std::int64_t NowNs() override { return Now(); }
+    // The same, for those who only look (a reading of the time changes nothing here).
+    std::int64_t Now() const;
 
     // For people watching the virtual station: Sleep also waits as long in real time,
     // so dialogs stay up as long as on the real station. Wire time stays virtual.

@@ -60,6 +60,7 @@ void NetWire::Record(bool acknowledged, std::int64_t now)
             ++counters_.tooSoon;
     }
     frames_log_.Add(frame_);
+    lastFrame_ = frame_;
 }
 
 void NetWire::QuietAfter(std::int64_t endNs, bool taken)

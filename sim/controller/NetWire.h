@@ -75,6 +75,8 @@ public:
     std::vector<Frame> Frames() const { return frames_log_.Entries(); }
     void ClearFrames() { frames_log_.Clear(); }
     void SetRecording(bool on) { frames_log_.SetOn(on); }
+    // The latest of those frames, recorded or not; its `sent` is empty before the first.
+    const Frame& LastFrame() const { return lastFrame_; }
 
     struct Counters {
         std::uint64_t frames = 0;        // frames begun
@@ -130,5 +132,6 @@ private:
     std::uint8_t byte_ = 0;
     int bit_ = 0;
     Recorder<Frame> frames_log_ {true, 4096};
+    Frame lastFrame_;
     Counters counters_;
 };

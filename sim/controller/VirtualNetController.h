@@ -38,6 +38,9 @@ public:
     bool ReadReply() override { return wire_.ReadReply(); }
 
     NetWire& Wire() { return wire_; }
+    const NetWire& Wire() const { return wire_; }
+    // The behaviour from the next frame on; a frame refused once is still taken at its retry.
+    void SetScript(const NetworkScript& script) { script_ = script; }
     bool Configured() const { return configured_; }
     std::uint8_t StatusByte();
 

@@ -215,6 +215,12 @@ bool VirtualSerialPortFactory::IsOpen(const std::string& name) const
     return line && line->open;
 }
 
+bool VirtualSerialPortFactory::IsVanished(const std::string& name) const
+{
+    const Line* line = Find(name);
+    return line && line->vanished;
+}
+
 int VirtualSerialPortFactory::OpenCount(const std::string& name) const
 {
     const Line* line = Find(name);

@@ -39,6 +39,7 @@ public:
     std::unique_ptr<SerialPort> Open(const std::string& name) override;
 
     bool IsOpen(const std::string& name) const;
+    bool IsVanished(const std::string& name) const;
     int OpenCount(const std::string& name) const;   // successful openings so far
     // Settings of the latest opening of the port, as the station applied them.
     SerialLineSettings LastSettings(const std::string& name) const;

@@ -25,6 +25,8 @@ bool PowerLine::Lost(bool attenuated)
                 (script_.loseAfter > 0 && k > script_.loseAfter);
     if (attenuated && InShare(++attenuatedRequests_, script_.attenuationLossPercent))
         lost = true;
+    ++sent_;
+    lost_ += lost ? 1 : 0;
     return lost;
 }
 

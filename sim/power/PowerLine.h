@@ -32,7 +32,13 @@ public:
     // A word the controller has finished sending at sentNs; the answer that comes, if any.
     std::optional<Answer> Carry(std::uint16_t word, std::int64_t sentNs);
 
-    bool UnitPowered() { return supply_.Powered(); }
+    bool UnitPowered() const { return supply_.Powered(); }
+    // The losses from the next request on; the requests go on being counted from switch-on.
+    void SetScript(const NetworkScript& script) { script_ = script; }
+
+    // Requests carried to the unit since switch-on, and of those, the ones whose answer was lost.
+    std::uint64_t RequestsSent() const { return sent_; }
+    std::uint64_t RequestsLost() const { return lost_; }
 
     // The words put on the line, for the tests that look at them: off unless switched on.
     struct Carried {
@@ -58,5 +64,7 @@ private:
     NetworkScript script_;
     int requests_ = 0;
     int attenuatedRequests_ = 0;
+    std::uint64_t sent_ = 0;
+    std::uint64_t lost_ = 0;
     Recorder<Carried> words_ {false};
 };

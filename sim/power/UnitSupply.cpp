@@ -15,8 +15,15 @@ std::int64_t ToNs(std::int64_t ms)
 }  // namespace
 
 UnitSupply::UnitSupply(Clock& clock, const VirtualStand& stand, const NetworkScript& script)
-    : clock_(clock), stand_(stand), offAfterNs_(ToNs(script.supplyOffAfterMs)), onAfterNs_(ToNs(script.supplyOnAfterMs))
+    : clock_(clock), stand_(stand)
 {
+    SetScript(script);
+}
+
+void UnitSupply::SetScript(const NetworkScript& script)
+{
+    offAfterNs_ = ToNs(script.supplyOffAfterMs);
+    onAfterNs_ = ToNs(script.supplyOnAfterMs);
 }
 
 void UnitSupply::Arrived(std::uint16_t word, std::int64_t nowNs, std::int64_t endNs)
@@ -42,13 +49,13 @@ void UnitSupply::Arrived(std::uint16_t word, std::int64_t nowNs, std::int64_t en
         onAtNs_ = offAt + onAfterNs_;
 }
 
-bool UnitSupply::Powered()
+bool UnitSupply::Powered() const
 {
     const std::int64_t now = clock_.NowNs();
     return !(offAtNs_ && now >= *offAtNs_ && (!onAtNs_ || now < *onAtNs_));
 }
 
-std::optional<std::int64_t> UnitSupply::EndsAt(std::uint16_t word)
+std::optional<std::int64_t> UnitSupply::EndsAt(std::uint16_t word) const
 {
     // The firmware's supply check is over once it has seen the supply go and come back.
     if (word == kUnitPowerTest && offAtNs_ && onAtNs_)

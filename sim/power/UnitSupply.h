@@ -26,10 +26,12 @@ public:
     UnitSupply(Clock& clock, const VirtualStand& stand, const NetworkScript& script = {});
 
     // Whether the unit's supply is on now.
-    bool Powered();
+    bool Powered() const;
+    // The operator's times from now on; a switching already planned keeps its times.
+    void SetScript(const NetworkScript& script);
 
     void Arrived(std::uint16_t word, std::int64_t nowNs, std::int64_t endNs) override;
-    std::optional<std::int64_t> EndsAt(std::uint16_t word) override;
+    std::optional<std::int64_t> EndsAt(std::uint16_t word) const override;
     std::uint8_t Result(std::uint16_t word, std::uint8_t scripted) override;
 
     static constexpr std::uint8_t kVoltageAboveNormal = 40;
@@ -37,8 +39,8 @@ public:
 private:
     Clock& clock_;
     const VirtualStand& stand_;
-    std::int64_t offAfterNs_;  // kNetNever: never
-    std::int64_t onAfterNs_;
+    std::int64_t offAfterNs_ = 0;  // kNetNever: never
+    std::int64_t onAfterNs_ = 0;
     // The switching planned for the running 3900; unset when none is.
     std::optional<std::int64_t> offAtNs_;
     std::optional<std::int64_t> onAtNs_;

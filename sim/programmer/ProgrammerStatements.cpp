@@ -1,5 +1,7 @@
 #include "ProgrammerStatements.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -15,13 +17,24 @@ void Once(ScenarioLine& line, ScenarioReading& reading, const std::string& keywo
 
 void ReadProgrammerStatement(ScenarioLine& line, ScenarioReading& reading)
 {
+    static constexpr struct {
+        const char* word;
+        ProgrammerScript programmer;
+    } kValues[] = {
+        {"real", ProgrammerScript::Real},
+        {"simulated", ProgrammerScript::Simulated},
+        {"silent", ProgrammerScript::Silent},
+        {"absent", ProgrammerScript::Absent},
+    };
     const std::string value = line.PeekKeyword();
-    if (!line.Accept("real") && !line.Accept("simulated"))
-        line.Fail("после \"programmer\" ожидается real или simulated" +
+    const auto* chosen = std::find_if(std::begin(kValues), std::end(kValues),
+                                      [&line](const auto& v) { return line.Accept(v.word); });
+    if (chosen == std::end(kValues))
+        line.Fail("после \"programmer\" ожидается real, simulated, silent или absent" +
                   (value.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
     line.ExpectEnd();
     Once(line, reading, "programmer");
-    reading.scenario.realProgrammer = value == "real";
+    reading.scenario.programmer = chosen->programmer;
 }
 
 void ReadEepromStatement(ScenarioLine& line, ScenarioReading& reading)

@@ -1,10 +1,10 @@
 #pragma once
 // The scenario's statements about the programmer and the chip on it
 // (docs/virtual-station.md):
-//   programmer real|simulated
+//   programmer real|simulated|silent|absent
 //   eeprom settings|erased|bad-checksum
 //   lock survives N
-// They fill Scenario::realProgrammer and Scenario::chip (sim/programmer/ChipScript.h).
+// They fill Scenario::programmer and Scenario::chip (sim/programmer/ChipScript.h).
 #include "sim/scenario/ScenarioReading.h"
 
 void ReadProgrammerStatement(ScenarioLine& line, ScenarioReading& reading);

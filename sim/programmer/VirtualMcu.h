@@ -36,6 +36,9 @@ public:
     std::vector<std::uint8_t>& Flash() { return flash_; }
     std::vector<std::uint8_t>& Eeprom() { return eeprom_; }
     std::array<std::uint8_t, 4>& Configuration() { return configuration_; }
+    const std::vector<std::uint8_t>& Flash() const { return flash_; }
+    const std::vector<std::uint8_t>& Eeprom() const { return eeprom_; }
+    const std::array<std::uint8_t, 4>& Configuration() const { return configuration_; }
     std::size_t PageWrites() const { return pageWrites_; }
     std::size_t Erases() const { return erases_; }
 

@@ -1,5 +1,6 @@
 #include "VirtualProgrammer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,10 +47,13 @@ void VirtualProgrammer::Receive(std::uint8_t byte, std::int64_t arrivalNs, std::
         return;
     ++commandCount_;
     log_.Add({pending_, arrivalNs});
+    lastLength_ = std::min(pending_.size(), last_.size());
+    std::copy_n(pending_.begin(), lastLength_, last_.begin());
     std::vector<std::uint8_t> answer;
     Execute(pending_, answer);
     Spoil(pending_.front(), answer);
-    reply.insert(reply.end(), answer.begin(), answer.end());
+    if (!silent_)
+        reply.insert(reply.end(), answer.begin(), answer.end());
     pending_.clear();
 }
 

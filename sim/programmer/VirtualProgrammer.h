@@ -31,7 +31,9 @@
 #include "sim/programmer/SpiTarget.h"
 #include "sim/programmer/VirtualMcu.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,10 @@ public:
     void AttachTarget(SpiTarget* target) { target_ = target; }
     void AddFault(const ProgrammerFaultRule& rule) { faults_.push_back(rule); }
     void ClearFaults() { faults_.clear(); }
+    // The programmer takes and carries out every command but its replies never reach the
+    // station, as with a dead transmit line ("programmer silent" in a scenario).
+    void SetSilent(bool silent) { silent_ = silent; }
+    bool Silent() const { return silent_; }
 
     struct Command {
         std::vector<std::uint8_t> Bytes;  // letter and arguments as received
@@ -71,6 +77,8 @@ public:
     void SetLogLimit(std::size_t entries) { log_.SetLimit(entries); }
     // Every command received, logged or not.
     std::uint64_t CommandCount() const { return commandCount_; }
+    // The latest command received, letter and arguments, logged or not; empty before the first.
+    std::span<const std::uint8_t> LastCommand() const { return {last_.data(), lastLength_}; }
 
     bool Programming() const { return programming_; }
     bool Indicator() const { return indicator_; }
@@ -89,6 +97,9 @@ private:
     std::vector<ProgrammerFaultRule> faults_;
     Recorder<Command> log_ {true};
     std::uint64_t commandCount_ = 0;
+    std::array<std::uint8_t, 5> last_ {};  // the longest command is five bytes
+    std::size_t lastLength_ = 0;
+    bool silent_ = false;
     std::vector<std::uint8_t> pending_;
     bool programming_ = false;
     bool indicator_ = false;

@@ -29,6 +29,7 @@ public:
     void Advance();
 
     int Series() const { return series_; }
+    const VirtualReceiver* Attached() const { return receiver_; }
     // Whether the attenuation switch is on for the series under way.
     bool Attenuated() const { return series_ >= 2; }
 

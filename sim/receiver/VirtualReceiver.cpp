@@ -1,5 +1,7 @@
 #include "VirtualReceiver.h"
 
+#include "core/Cp1251.h"
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,9 @@ void VirtualReceiver::Receive(std::uint8_t status, const std::string& text)
 {
     if (messages_.size() < 255)
         messages_.push_back({status, text});
+    if (recent_.size() == kRecentMessages)
+        recent_.pop_front();
+    recent_.push_back(Cp1251ToUtf8({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
 }
 
 std::uint8_t VirtualReceiver::StateByte() const

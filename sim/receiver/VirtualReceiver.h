@@ -42,6 +42,10 @@ public:
     std::uint8_t Register(std::uint8_t reg) const { return registers_[reg]; }
     std::uint8_t StateByte() const;
     std::size_t MessagesWaiting() const { return messages_.size(); }
+    // The texts of the latest messages received (kRecentMessages at most), oldest first,
+    // in UTF-8; kept whatever the station reads or releases.
+    const std::deque<std::string>& RecentMessages() const { return recent_; }
+    static constexpr std::size_t kRecentMessages = 10;
     bool Receiving() const { return receiving_; }
     // How many times each request code came.
     int Requests(std::uint8_t code) const;
@@ -72,6 +76,7 @@ private:
     std::uint32_t serialNumber_;
     std::array<std::uint8_t, 256> registers_{};
     std::deque<Message> messages_;
+    std::deque<std::string> recent_;
     std::deque<std::uint8_t> events_;
     std::deque<Outgoing> out_;
     std::map<std::uint8_t, int> requests_;

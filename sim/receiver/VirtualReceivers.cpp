@@ -11,19 +11,46 @@
 VirtualReceivers::VirtualReceivers(Clock& clock, const ReceiverScript& script)
     : clock_(clock), script_(script), line_(clock, script_)
 {
-    if (script_.absent)
-        return;
-    auto serials = script_.serialNumbers;
-    if (serials.empty())
-        serials.emplace_back();
-    for (const auto& serial : serials) {
-        receivers_.push_back(std::make_unique<VirtualReceiver>(clock_, script_, serial.value_or(0)));
-        configuredSerial_.push_back(!serial);
+    TakeList();
+}
+
+void VirtualReceivers::SetScript(const ReceiverScript& script)
+{
+    listChanged_ = listChanged_ || script.absent != script_.absent || script.serialNumbers != script_.serialNumbers;
+    script_ = script;
+}
+
+void VirtualReceivers::TakeListIfDue()
+{
+    if (listChanged_ && openHandles_ == 0)
+        TakeList();
+}
+
+void VirtualReceivers::TakeList()
+{
+    listChanged_ = false;
+    std::vector<std::optional<std::uint32_t>> serials;
+    if (!script_.absent)
+        serials = script_.serialNumbers.empty() ? decltype(serials)(1) : script_.serialNumbers;
+    for (std::size_t i = serials.size(); i < receivers_.size(); ++i)
+        if (line_.Attached() == receivers_[i].get())
+            line_.Attach(nullptr);
+    receivers_.resize(std::min(receivers_.size(), serials.size()));
+    configuredSerial_.clear();
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        const std::uint32_t number = serials[i].value_or(0);
+        if (i < receivers_.size())
+            receivers_[i]->SetSerialNumber(number);
+        else
+            receivers_.push_back(std::make_unique<VirtualReceiver>(clock_, script_, number));
+        configuredSerial_.push_back(!serials[i]);
     }
+    opens_.assign(receivers_.size(), 0);
 }
 
 bool VirtualReceivers::Locate(std::size_t index, UpoDevicePath& path)
 {
+    TakeListIfDue();
     if (index >= receivers_.size()) {
         SetLastSystemError(SystemErrorFromErrno(ENODEV));
         return false;
@@ -34,6 +61,7 @@ bool VirtualReceivers::Locate(std::size_t index, UpoDevicePath& path)
 
 std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
 {
+    TakeListIfDue();
     const char* text = path.text.data();
     std::size_t index = 0;
     const std::size_t length = strnlen(text, path.text.size());
@@ -48,6 +76,7 @@ std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
     receiver.Opened();
     line_.Attach(&receiver);
     ++openHandles_;
+    ++opens_[index];
     return static_cast<std::intptr_t>(index) + 1;
 }
 
@@ -93,6 +122,8 @@ bool VirtualReceivers::Write(std::intptr_t handle, std::span<const std::uint8_t,
 
 void VirtualReceivers::Close(std::intptr_t handle)
 {
-    if (ByHandle(handle))
+    if (ByHandle(handle) && opens_[static_cast<std::size_t>(handle) - 1] > 0) {
         --openHandles_;
+        --opens_[static_cast<std::size_t>(handle) - 1];
+    }
 }

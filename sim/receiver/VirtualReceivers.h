@@ -27,20 +27,34 @@ public:
                std::size_t& count) override;
     void Close(std::intptr_t handle) override;
 
+    // A new script. Its faults and the unit's series hold from the next request and the
+    // next series on; a changed list of receivers (absent, serial numbers) once no handle
+    // is open, at the next Locate or Open: a receiver the station holds stays until it is
+    // closed. Receivers that stay keep their counts of requests.
+    void SetScript(const ReceiverScript& script);
+
     std::size_t Count() const { return receivers_.size(); }
     VirtualReceiver& At(std::size_t index) { return *receivers_[index]; }
+    const VirtualReceiver& At(std::size_t index) const { return *receivers_[index]; }
+    // Whether the station holds the receiver at this index open.
+    bool IsOpen(std::size_t index) const { return opens_[index] > 0; }
     TelephoneLine& Line() { return line_; }
     // Handles open now.
     int OpenHandles() const { return openHandles_; }
 
 private:
     VirtualReceiver* ByHandle(std::intptr_t handle);
+    // Makes the receivers the script's list says, keeping those at the indexes that stay.
+    void TakeList();
+    void TakeListIfDue();
 
     Clock& clock_;
     ReceiverScript script_;
     TelephoneLine line_;
     std::vector<std::unique_ptr<VirtualReceiver>> receivers_;
     std::vector<bool> configuredSerial_;
+    std::vector<int> opens_;
+    bool listChanged_ = false;  // the list of the script differs from the receivers there are
     std::function<std::uint32_t()> configured_;
     int openHandles_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "sim/controller/NetworkScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/programmer/ChipScript.h"
+#include "sim/programmer/ProgrammerScript.h"
 #include "sim/receiver/ReceiverScript.h"
 #include "sim/stand/StandScript.h"
 #include "sim/station/StationScript.h"
@@ -21,9 +22,9 @@ struct Scenario {
     NetworkScript network;
     ReceiverScript receiver;
     StationScript station;
-    // The programmer is the real one on the COM port of the settings (through the ports
-    // folder), not the simulated one; the stand and the receiver stay simulated.
-    bool realProgrammer = false;
+    // Real: the programmer is the real one on the COM port of the settings (through the
+    // ports folder), not the simulated one; the stand and the receiver stay simulated.
+    ProgrammerScript programmer = ProgrammerScript::Simulated;
 };
 
 // Raises StationError "Ошибка в сценарии, строка N: ..." for the first bad line.

@@ -30,7 +30,8 @@ std::uint8_t VirtualStand::StatusNow()
         SetInd(unit_->Ind());
         SetPhoneRelay(unit_->PhoneRelay());
     }
-    if (!net_)
-        return status_;
-    return static_cast<std::uint8_t>(net_->ReadReply() ? (status_ | 0x20) : (status_ & ~0x20));
+    statusRead_ = status_;
+    if (net_)
+        statusRead_ = static_cast<std::uint8_t>(net_->ReadReply() ? (status_ | 0x20) : (status_ & ~0x20));
+    return statusRead_;
 }

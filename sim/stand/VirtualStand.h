@@ -55,6 +55,8 @@ public:
     void SetPhoneRelay(bool level) { SetStatusBit(0x40, level); }
     void SetNetReply(bool level) { SetStatusBit(0x20, level); }
     std::uint8_t Status() const { return status_; }
+    // The status register as the station last read it, NetReply included.
+    std::uint8_t StatusRead() const { return statusRead_; }
     void SetStatus(std::uint8_t status) { status_ = status; }
 
     // The accesses in order, for tests that check what the program did to the port: the
@@ -79,6 +81,7 @@ private:
     std::uint8_t data_ = 0xFF;  // power-up contents are whatever the port left; idle sets them
     std::uint8_t control_ = 0xFF;
     std::uint8_t status_ = 0x00;
+    std::uint8_t statusRead_ = 0x00;
     UnitOutputs* unit_ = nullptr;
     Recorder<Access> accesses_ {true};
     StandNetLines* net_ = nullptr;

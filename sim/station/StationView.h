@@ -21,7 +21,7 @@ struct StationView {
 
     // The unit.
     std::optional<std::uint16_t> runningCommand;  // the word whose operation runs now
-    std::optional<std::uint16_t> lastCommand;     // the last word received
+    std::optional<std::uint16_t> lastCommand;     // the last word received, polls left out
     std::optional<std::uint8_t> lastResult;       // the last operation's result code
     std::string firmware;      // "тестовая", "рабочая", "стёрта", "другая"
     bool locked = false;       // lock bits programmed

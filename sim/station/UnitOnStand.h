@@ -25,6 +25,9 @@ public:
     bool Ind() override;
     bool PhoneRelay() override;
 
+    // The unit's outputs from the next reading of the stand on.
+    void SetScript(const StandScript& script) { script_ = script; }
+
 private:
     bool Output(std::uint16_t operation, const StandSignalScript& signal);
 

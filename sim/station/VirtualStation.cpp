@@ -37,8 +37,9 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     // 115200 (docs/decisions.md).
     ports.SetAdapterDelays(kAdapterOpeningNs, kAdapterTurnaroundNs);
     // Whichever port the settings name, the simulated programmer is there.
-    for (int n = 1; n <= 8; ++n)
-        ports.Attach("COM" + std::to_string(n), programmer);
+    for (const char* name : kProgrammerPorts)
+        ports.Attach(name, programmer);
+    SetProgrammer(scenario.programmer);
     // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = JoinPath(StationDataFolder(), "virtual-station/eeprom");
     files.recordsFolder = JoinPath(StationDataFolder(), "virtual-station");
@@ -48,6 +49,32 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     identity.station = scenario.station.name;
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
+}
+
+void VirtualStation::Rescript(const Scenario& scenario)
+{
+    unit.SetScript(scenario.unit);
+    unitOnStand.SetScript(scenario.stand);
+    supply.SetScript(scenario.network);
+    powerLine.SetScript(scenario.network);
+    netController.SetScript(scenario.network);
+    receivers.SetScript(scenario.receiver);
+    SetProgrammer(scenario.programmer);
+    if (scenario.chip != chip_)
+        PrepareChip(scenario.chip);
+}
+
+void VirtualStation::SetProgrammer(ProgrammerScript script)
+{
+    programmer.SetSilent(script == ProgrammerScript::Silent);
+    // The adapter unplugged: no port to open, and one open fails from now on.
+    for (const char* name : kProgrammerPorts)
+        ports.SetVanished(name, script == ProgrammerScript::Absent);
+}
+
+std::int64_t VirtualStation::WallNs() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started_).count();
 }
 
 void VirtualStation::FollowSettingsOf(const Shell& shell)
@@ -66,7 +93,10 @@ VirtualStation::~VirtualStation()
 
 void VirtualStation::PrepareChip(const ChipScript& chip)
 {
-    // Fuses and lock as the working-firmware load leaves them.
+    chip_ = chip;
+    // A chip as it comes to the stand: nothing in its flash (as the simulated chip is
+    // built), fuses and lock as the working-firmware load leaves them.
+    std::fill(mcu.Flash().begin(), mcu.Flash().end(), 0xFF);
     mcu.Configuration() = {0x2E, 0xE7, 0xFF, 0xFC};
     mcu.KeepLockThroughErases(chip.lockSurvivesErases);
 

@@ -29,6 +29,7 @@
 #include "sim/station/VirtualBeeper.h"
 #include "sim/unit/VirtualUnit.h"
 
+#include <chrono>
 #include <string>
 
 class VirtualStation {
@@ -38,6 +39,15 @@ public:
     VirtualStation& operator=(const VirtualStation&) = delete;
 
     ~VirtualStation();
+
+    // Another scenario while the station runs (the training stand's switches). Each
+    // device acts on its part from the next command, byte, frame or request it receives;
+    // the counts its rules go by (a word's arrivals, the requests since switch-on) go on.
+    // A changed list of receivers holds from the station's next search for them; a chip
+    // that differs from the one in force is a new unit put on the stand, prepared as at
+    // start. The station's name and calendar and the operator's lines are no device's:
+    // they are left alone, and "programmer real" is the program's choice at start only.
+    void Rescript(const Scenario& scenario);
 
     StationDevices Devices()
     {
@@ -57,6 +67,12 @@ public:
     // What the USB serial adapter in front of the programmer adds (see the constructor).
     static constexpr std::int64_t kAdapterOpeningNs = 1'000'000;
     static constexpr std::int64_t kAdapterTurnaroundNs = 1'000'000;
+    // The COM port names the simulated programmer answers on.
+    static constexpr const char* kProgrammerPorts[] = {"COM1", "COM2", "COM3", "COM4",
+                                                       "COM5", "COM6", "COM7", "COM8"};
+
+    // Real time since the station was built.
+    std::int64_t WallNs() const;
 
     VirtualClock clock;
     VirtualWallClock wallClock{clock};
@@ -82,7 +98,11 @@ public:
 
 private:
     void PrepareChip(const ChipScript& chip);
+    void SetProgrammer(ProgrammerScript programmer);
     void WriteDemoFirmware();
+
+    ChipScript chip_;  // the chip in force
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::string demoFolder_;
     SerialPortFactory* serialPorts = &ports;

@@ -1,5 +1,7 @@
 #include "UnitFaults.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint8_t kNoSymbol = 0xFF;   // MISO held high: what a unit without firmware gives
@@ -35,8 +37,22 @@ bool Take(int& left)
 
 UnitFaults::UnitFaults(const std::vector<UnitFaultRule>& rules)
 {
-    for (const UnitFaultRule& f : rules)
-        rules_.push_back({f, f.count < 0 ? kUnitFaultForever : f.count});
+    SetRules(rules);
+}
+
+void UnitFaults::SetRules(const std::vector<UnitFaultRule>& rules)
+{
+    std::vector<Rule> old = std::move(rules_);
+    rules_.clear();
+    for (const UnitFaultRule& f : rules) {
+        const auto same = std::find_if(old.begin(), old.end(), [&f](const Rule& r) { return r.fault == f; });
+        if (same != old.end()) {
+            rules_.push_back(*same);
+            old.erase(same);
+        } else {
+            rules_.push_back({f, f.count < 0 ? kUnitFaultForever : f.count});
+        }
+    }
 }
 
 std::optional<std::uint8_t> UnitFaults::Silence(const UnitPlace& place)

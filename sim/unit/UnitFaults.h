@@ -20,6 +20,11 @@ class UnitFaults {
 public:
     explicit UnitFaults(const std::vector<UnitFaultRule>& rules);
 
+    // The rules from the next byte on. A rule that was in force already keeps how far it
+    // has gone (the bytes or strikes it has used), so setting the same rules again
+    // changes nothing.
+    void SetRules(const std::vector<UnitFaultRule>& rules);
+
     // The invalid answer to give in place of any other, while a silent fault holds.
     std::optional<std::uint8_t> Silence(const UnitPlace& place);
     // The wrong answer in place of `right` (a symbol or an end mark), when a fault strikes here.

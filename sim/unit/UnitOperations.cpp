@@ -50,15 +50,18 @@ UnitOperations::Behaviour UnitOperations::BehaviourOf(std::uint16_t word, int ar
     return b;
 }
 
-void UnitOperations::EndIfDue()
+bool UnitOperations::Due() const
 {
-    if (!running_)
-        return;
     std::int64_t endNs = running_->endNs;
     if (surroundings_)
         if (const auto at = surroundings_->EndsAt(running_->word); at && (endNs == kUnitNeverEnds || *at < endNs))
             endNs = *at;
-    if (endNs == kUnitNeverEnds || clock_.NowNs() < endNs)
+    return endNs != kUnitNeverEnds && clock_.NowNs() >= endNs;
+}
+
+void UnitOperations::EndIfDue()
+{
+    if (!running_ || !Due())
         return;
     // The unit measures what its pins show as its operation ends; its supply and load
     // may change the result too.
@@ -66,6 +69,7 @@ void UnitOperations::EndIfDue()
     if (surroundings_)
         result = surroundings_->Result(running_->word, result);
     lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result | (running_->keepPowerFlag ? kUnitPowerFlag : 0));
+    lastResult_ = result;
     running_.reset();
 }
 
@@ -83,6 +87,7 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     if (word == kUnitAbort) {
         running_.reset();
         lastStatus_ = kUnitDone | kUnitResultStopped;
+        lastResult_ = kUnitResultStopped;
         return lastStatus_;
     }
     // An unknown word leaves whatever runs alone; only this answer tells of it.
@@ -111,6 +116,11 @@ std::uint16_t UnitOperations::RunningCommand()
 {
     EndIfDue();
     return running_ ? running_->word : 0;
+}
+
+std::uint16_t UnitOperations::RunningCommandSeen() const
+{
+    return running_ && !Due() ? running_->word : 0;
 }
 
 int UnitOperations::Arrivals(std::uint16_t word) const

@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class UnitOperations {
 public:
     UnitOperations(Clock& clock, std::vector<UnitCommandRule> rules);
+
+    // The rules for the words that arrive from now on; what runs keeps the behaviour it
+    // started with, and the arrivals go on being counted from switch-on.
+    void SetRules(std::vector<UnitCommandRule> rules) { rules_ = std::move(rules); }
 
     // Runs a command word and returns the status word that answers it.
     std::uint16_t Execute(std::uint16_t word);
@@ -23,6 +28,12 @@ public:
     std::uint16_t Status();
     // The command word whose operation runs now; 0 when none does.
     std::uint16_t RunningCommand();
+    // The command word whose operation runs at this moment, for a look from outside: an
+    // operation past its end is not ended here, as the unit measures its result only when
+    // it notices the end (at the next word).
+    std::uint16_t RunningCommandSeen() const;
+    // The result code of the last operation the unit has ended; none before the first.
+    std::optional<std::uint8_t> LastResult() const { return lastResult_; }
     // How many times the word has arrived so far.
     int Arrivals(std::uint16_t word) const;
     // The unit's supply and load, which may end an operation or change its result; none by default.
@@ -48,6 +59,8 @@ private:
     };
 
     Behaviour BehaviourOf(std::uint16_t word, int arrival) const;
+    // Whether the running operation's time is over (one must run).
+    bool Due() const;
     void EndIfDue();
 
     Clock& clock_;
@@ -55,6 +68,7 @@ private:
     std::map<std::uint16_t, int> arrivals_;
     std::optional<Operation> running_;
     std::uint16_t lastStatus_ = 0;  // status once nothing runs
+    std::optional<std::uint8_t> lastResult_;
     UnitSurroundings* surroundings_ = nullptr;
     UnitPins* pins_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "VirtualUnit.h"
 
 #include "sim/unit/UnitSymbols.h"
+#include "sim/unit/UnitVocabulary.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ VirtualUnit::VirtualUnit(Clock& clock, const UnitScript& script)
     : clock_(clock), operations_(clock, script.commands), faults_(script.faults)
 {
     shown_ = operations_.Status();
+}
+
+void VirtualUnit::SetScript(const UnitScript& script)
+{
+    operations_.SetRules(script.commands);
+    faults_.SetRules(script.faults);
 }
 
 std::uint8_t VirtualUnit::Transfer(std::uint8_t mosi)
@@ -138,6 +145,8 @@ void VirtualUnit::EndPhase()
         return;
     }
     log_.Add({word_, clock_.NowNs()});
+    if (word_ != kUnitPoll)
+        lastCommand_ = word_;
     shown_ = operations_.Execute(word_);
     if (listener_)
         listener_(word_, shown_);

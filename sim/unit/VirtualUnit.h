@@ -69,6 +69,16 @@ public:
     // The status word as it stands now, and the command whose operation runs (0: none).
     std::uint16_t Status() { return operations_.Status(); }
     std::uint16_t RunningCommand() { return operations_.RunningCommand(); }
+    // What a look from outside sees, changing nothing: the command whose operation runs,
+    // the last command word run (polls left out) and the last operation's result.
+    std::uint16_t RunningCommandSeen() const { return operations_.RunningCommandSeen(); }
+    std::optional<std::uint16_t> LastCommand() const { return lastCommand_; }
+    std::optional<std::uint8_t> LastResult() const { return operations_.LastResult(); }
+
+    // A new script from the next byte on (sim/unit/UnitScript.h): the command rules for
+    // the words that arrive from then, the wire faults for the bytes. The exchanges and
+    // each word's arrivals go on being counted from switch-on.
+    void SetScript(const UnitScript& script);
     // The unit's supply and load (sim/power), which may end an operation or change its result.
     void SetSurroundings(UnitSurroundings* surroundings) { operations_.SetSurroundings(surroundings); }
     // When the running operation started (only meaningful while one runs).
@@ -141,6 +151,7 @@ private:
     int exchange_ = 1;
     int arrival_ = 0;           // arrival of the word run in this exchange
     int invalidInARow_ = 0;
+    std::optional<std::uint16_t> lastCommand_;
     std::optional<std::int64_t> lastByteNs_;
     std::int64_t resyncGapNs_ = kResyncGapNs;
     Recorder<Received> log_ {true};

@@ -174,7 +174,7 @@ TEST(ScenarioText, NothingButBlanksAndCommentsIsTheHealthyStation)
         EXPECT_FALSE(s.operatorScript.progress.otherwise);
         EXPECT_TRUE(s.operatorScript.instruction.answers.empty());
         EXPECT_TRUE(s.operatorScript.message.answers.empty());
-        EXPECT_FALSE(s.realProgrammer);
+        EXPECT_EQ(s.programmer, ProgrammerScript::Simulated);
     }
 }
 
@@ -193,8 +193,10 @@ TEST(ScenarioText, WholeScenarioKeepsLinesAndOrder)
     EXPECT_EQ(s.unit.faults[0].line, 4);
     EXPECT_EQ(s.operatorScript.progress.answers,
               (std::deque<OperatorAnswer> {{Kind::Wait, 0}, {Kind::Cancel, 3000}}));
-    EXPECT_TRUE(s.realProgrammer);
-    EXPECT_FALSE(ParseScenario("programmer simulated").realProgrammer);
+    EXPECT_EQ(s.programmer, ProgrammerScript::Real);
+    EXPECT_EQ(ParseScenario("programmer simulated").programmer, ProgrammerScript::Simulated);
+    EXPECT_EQ(ParseScenario("programmer silent").programmer, ProgrammerScript::Silent);
+    EXPECT_EQ(ParseScenario("Programmer ABSENT").programmer, ProgrammerScript::Absent);
 }
 
 TEST(ScenarioText, ChipLinesSetTheEepromAndTheLock)
@@ -330,8 +332,9 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"operator progress ok now", p + "1: лишнее слово \"now\" в конце строки"},
         {"operator progress otherwise ok\noperator progress otherwise cancel",
          p + "2: ответ otherwise для диалога progress уже задан в строке 1"},
-        {"programmer", p + "1: после \"programmer\" ожидается real или simulated"},
-        {"programmer fake", p + "1: после \"programmer\" ожидается real или simulated, а не \"fake\""},
+        {"programmer", p + "1: после \"programmer\" ожидается real, simulated, silent или absent"},
+        {"programmer fake", p + "1: после \"programmer\" ожидается real, simulated, silent или absent, а не \"fake\""},
+        {"programmer silent\nprogrammer absent", p + "2: programmer уже указан в строке 1"},
         {"programmer real please", p + "1: лишнее слово \"please\" в конце строки"},
         {"programmer real\nprogrammer real", p + "2: programmer уже указан в строке 1"},
         {"eeprom", p + "1: после \"eeprom\" ожидается settings, erased или bad-checksum"},

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedShell.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,13 @@ inline std::vector<std::uint16_t> UnitCommandWords(const VirtualUnit& unit)
     return words;
 }
 
-struct ScenarioStation {
-    explicit ScenarioStation(std::string_view scenarioText = "")
-        : scenario(ParseScenario(scenarioText)), sim(scenario), station(shell, sim.Devices())
+// Shell: the scripted shell, or one derived from it that watches more. `prepare` may change
+// the simulated station before the station is built on it (its folders, say).
+template <class Shell>
+struct ScenarioStationWith {
+    explicit ScenarioStationWith(std::string_view scenarioText = "",
+                                 const std::function<void(VirtualStation&)>& prepare = {})
+        : scenario(ParseScenario(scenarioText)), sim(scenario), station(shell, Prepared(sim, prepare))
     {
         shell.Attach(station);
         shell.FollowScript(scenario.operatorScript);
@@ -33,11 +38,21 @@ struct ScenarioStation {
         shell.log.clear();
         station.EnableAllActions(true);
     }
-    ScenarioStation(const ScenarioStation&) = delete;
-    ScenarioStation& operator=(const ScenarioStation&) = delete;
+    ScenarioStationWith(const ScenarioStationWith&) = delete;
+    ScenarioStationWith& operator=(const ScenarioStationWith&) = delete;
 
     Scenario scenario;
     VirtualStation sim;
-    ScriptedShell shell;
+    Shell shell;
     Station station;
+
+private:
+    static StationDevices Prepared(VirtualStation& sim, const std::function<void(VirtualStation&)>& prepare)
+    {
+        if (prepare)
+            prepare(sim);
+        return sim.Devices();
+    }
 };
+
+using ScenarioStation = ScenarioStationWith<ScriptedShell>;

@@ -1,0 +1,190 @@
+#include "StationView.h"
+
+#include "firmware/SettingsBlock.h"
+#include "sim/station/DemoFirmware.h"
+#include "sim/station/VirtualStation.h"
+#include "stand/Stand.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace StandBits;
+
+// A stand line: its register, its bit, and whether it is active low.
+struct LampLine {
+    const char* name;
+    std::uint8_t reg;  // kData, kStatus or kControl
+    std::uint8_t bit;
+    bool activeLow;
+};
+
+// In the order the stand's code and the tests name them: the sensor loops as the unit's
+// pins number them (sim/station/UnitOnStand.h), then the switches, then the network lines
+// and the unit's outputs.
+constexpr LampLine kLampLines[] = {
+    {"Шлейф 1", kData, kLoopData1, false},
+    {"Шлейф 2", kControl, kLoopControl2, false},
+    {"Шлейф 3", kData, kLoopData2, false},
+    {"Шлейф 4", kControl, kLoopControl3, true},
+    {"Проверка реле", kData, kRelayTest, false},
+    {"Ослабление", kData, kAttenuation, false},
+    {"Нагрузка 12В", kData, kLoad12V, false},
+    {"NetClock", kControl, kNetClock, false},
+    {"NetData", kData, kNetData, false},
+    {"NetReply", kStatus, kNetReply, false},
+    {"Реле телефона", kStatus, kPhoneRelay, false},
+    {"IND", kStatus, kInd, false},
+};
+
+void AppendHex(std::string& text, std::uint8_t byte)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+}
+
+std::string HexBytes(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        AppendHex(text, b);
+    }
+    return text;
+}
+
+// "'u' 28": the letter as the protocol's tables write it, then the argument bytes.
+std::string ProgrammerCommandText(std::span<const std::uint8_t> command)
+{
+    if (command.empty())
+        return {};
+    std::string text;
+    if (command[0] >= 0x20 && command[0] < 0x7F) {
+        text = "'";
+        text += static_cast<char>(command[0]);
+        text += "'";
+    } else {
+        AppendHex(text, command[0]);
+    }
+    for (const std::uint8_t b : command.subspan(1)) {
+        text += ' ';
+        AppendHex(text, b);
+    }
+    return text;
+}
+
+// Whether every byte is 0xFF; memcmp against an erased block, as the panel may look at
+// every pump of a whole shift.
+bool Erased(const std::uint8_t* bytes, std::size_t count)
+{
+    static const std::vector<std::uint8_t> block(4096, 0xFF);
+    for (std::size_t at = 0; at < count; at += block.size())
+        if (std::memcmp(bytes + at, block.data(), std::min(block.size(), count - at)) != 0)
+            return false;
+    return true;
+}
+
+// Whether the flash holds the image and nothing else.
+bool Holds(const std::vector<std::uint8_t>& flash, const std::vector<std::uint8_t>& image)
+{
+    return flash.size() >= image.size() && std::equal(image.begin(), image.end(), flash.begin()) &&
+           Erased(flash.data() + image.size(), flash.size() - image.size());
+}
+
+// The firmware loads of the virtual station write the demonstration images; anything
+// else in the flash (a real firmware file, a load broken off) cannot be told apart here.
+std::string FirmwareHeld(const std::vector<std::uint8_t>& flash)
+{
+    static const std::vector<std::uint8_t> probe = DemoFirmwareImage(DemoFirmware::Probe20);
+    static const std::vector<std::uint8_t> working = DemoFirmwareImage(DemoFirmware::PN420);
+    if (Erased(flash.data(), flash.size()))
+        return "стёрта";
+    if (Holds(flash, probe))
+        return "тестовая";
+    if (Holds(flash, working))
+        return "рабочая";
+    return "другая";
+}
+
+bool SettingsValid(const std::vector<std::uint8_t>& eeprom)
+{
+    EepromImage image {};
+    image.fill(0xFF);
+    std::copy_n(eeprom.begin(), std::min(eeprom.size(), image.size()), image.begin());
+    return SettingsBlockValid(image);
+}
+
+void ViewStand(const VirtualStation& station, StationView& view)
+{
+    view.data = station.stand.Data();
+    view.control = station.stand.Control();
+    view.status = station.stand.StatusRead();
+    view.lamps.reserve(std::size(kLampLines));
+    for (const LampLine& line : kLampLines) {
+        const std::uint8_t reg = line.reg == kData ? view.data : line.reg == kControl ? view.control : view.status;
+        const bool high = (reg & line.bit) != 0;
+        view.lamps.push_back({line.name, line.reg != kStatus, high != line.activeLow});
+    }
+}
+
+void ViewUnit(const VirtualStation& station, StationView& view)
+{
+    if (const std::uint16_t running = station.unit.RunningCommandSeen())
+        view.runningCommand = running;
+    view.lastCommand = station.unit.LastCommand();
+    view.lastResult = station.unit.LastResult();
+    view.firmware = FirmwareHeld(station.mcu.Flash());
+    // Lock bits 1 and 2 (bits 0 and 1 of the lock byte); programmed reads 0.
+    view.locked = (station.mcu.Configuration()[VirtualMcu::Lock] & 0x03) != 0x03;
+    view.settingsValid = SettingsValid(station.mcu.Eeprom());
+    view.supplyOn = station.supply.Powered();
+}
+
+void ViewProgrammer(const VirtualStation& station, StationView& view)
+{
+    view.programmerPresent = !station.ports.IsVanished(VirtualStation::kProgrammerPorts[0]);
+    view.programmerOpen = std::any_of(std::begin(VirtualStation::kProgrammerPorts),
+                                      std::end(VirtualStation::kProgrammerPorts),
+                                      [&station](const char* name) { return station.ports.IsOpen(name); });
+    view.programming = station.programmer.Programming();
+    view.lastProgrammerCommand = ProgrammerCommandText(station.programmer.LastCommand());
+    view.programmerCommands = station.programmer.CommandCount();
+}
+
+void ViewNetwork(const VirtualStation& station, StationView& view)
+{
+    view.controllerConfigured = station.netController.Configured();
+    const NetWire::Frame& frame = station.netController.Wire().LastFrame();
+    view.lastFrameSent = HexBytes(frame.sent);
+    view.lastFrameReturned = HexBytes(frame.reply);
+    view.packetsSent = station.powerLine.RequestsSent();
+    view.packetsLost = station.powerLine.RequestsLost();
+}
+
+void ViewReceivers(const VirtualStation& station, StationView& view)
+{
+    view.receivers.reserve(station.receivers.Count());
+    for (std::size_t i = 0; i < station.receivers.Count(); ++i) {
+        const VirtualReceiver& r = station.receivers.At(i);
+        view.receivers.push_back({r.SerialNumber(), station.receivers.IsOpen(i), r.StateByte(),
+                                  {r.RecentMessages().begin(), r.RecentMessages().end()}});
+    }
+}
+
+}  // namespace
+
+StationView ViewOf(const VirtualStation& station)
+{
+    StationView view;
+    ViewStand(station, view);
+    ViewUnit(station, view);
+    ViewProgrammer(station, view);
+    ViewNetwork(station, view);
+    ViewReceivers(station, view);
+    view.virtualNs = station.clock.Now();
+    view.wallNs = station.WallNs();
+    return view;
+}
