@@ -7,6 +7,7 @@
 #include "platform/SerialPortPosix.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,7 +68,11 @@ public:
     void SetMetodText(const std::string&) override {}
     int ShowMetodModal() override { return mrOk; }
     int MessageBox(const std::string&, const std::string&, TMsgIcon, TMsgButtons) override { return mrOk; }
-    void ProcessMessages() override {}
+    void ProcessMessages() override
+    {
+        if (onPump)
+            onPump();
+    }
     void SetActionEnabled(TActionId, bool) override {}
     bool ActionEnabled(TActionId) const override { return true; }
     void SetProgressVisible(bool) override {}
@@ -80,6 +85,8 @@ public:
     std::optional<std::string> AskUnitNumber() override { return std::string(); }
 
     StationSettings& Edit() { return settings_; }
+    // Called at every pump of messages: a benchmark's look at the station while it works.
+    std::function<void()> onPump;
 
 private:
     StationSettings settings_;
