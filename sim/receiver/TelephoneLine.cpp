@@ -45,6 +45,8 @@ void TelephoneLine::Advance()
     if (!active_ || !receiver_)
         return;
     const std::int64_t now = clock_.NowNs();
+    // The script may have changed during the series (the training stand's switches).
+    eventsGiven_.resize(script_.events.size(), false);
     for (std::size_t i = 0; i < script_.events.size(); ++i) {
         const ReceiverScript::Event& e = script_.events[i];
         if (!eventsGiven_[i] && (e.series == 0 || e.series == series_) && startNs_ + e.afterMs * kNsPerMs <= now) {

@@ -3,6 +3,7 @@
 // given at start; and the view of the devices, which only looks.
 #include "firmware/SettingsBlock.h"
 #include "sim/station/StationView.h"
+#include "upo/UpoPacket.h"
 #include "station/ActionTable.h"
 #include "tests/support/ScenarioStation.h"
 
@@ -215,6 +216,59 @@ TEST(LiveSwitch, TheHealthyPositionHealsTheDevice)
         const std::vector<TActionId> actions {ActDeviceCheck, ActTNet, ActLineMsg};
         EXPECT_EQ(RunStation(line, actions, [](LiveStation& s) { s.sim.Rescript(Scenario {}); }), RunStation("", actions));
     }
+}
+
+// A receiver the station holds open stays until it is closed; the new list holds from the
+// next search after that, and a receiver that stays keeps its counts.
+TEST(LiveSwitch, AReceiverListChangedWhileOneIsOpenHoldsOnceItIsClosed)
+{
+    VirtualClock clock;
+    VirtualReceivers receivers(clock, ReceiverScript {});
+    UpoDevicePath path;
+    ASSERT_TRUE(receivers.Locate(0, path));
+    const std::intptr_t handle = receivers.Open(path);
+    UpoPacket probe {};
+    probe[0] = upo::kIdentify;
+    std::size_t count = 0;
+    ASSERT_TRUE(receivers.Write(handle, probe, count));
+
+    receivers.SetScript(ParseScenario("receiver absent").receiver);
+    EXPECT_TRUE(receivers.Locate(0, path)) << "the open receiver is still there";
+    EXPECT_TRUE(receivers.Write(handle, probe, count));
+    receivers.Close(handle);
+    EXPECT_FALSE(receivers.Locate(0, path));
+    EXPECT_EQ(receivers.Count(), 0u);
+
+    receivers.SetScript(ParseScenario("receiver serial configured 11").receiver);
+    ASSERT_TRUE(receivers.Locate(1, path));
+    ASSERT_EQ(receivers.Count(), 2u);
+    EXPECT_EQ(receivers.At(1).SerialNumber(), 11u);
+    EXPECT_EQ(receivers.At(0).Requests(upo::kIdentify), 0) << "a receiver that went is a new one when it comes back";
+
+    const std::intptr_t second = receivers.Open(path);
+    ASSERT_TRUE(receivers.Write(second, probe, count));
+    receivers.Close(second);
+    receivers.SetScript(ParseScenario("receiver serial configured 12").receiver);
+    ASSERT_TRUE(receivers.Locate(0, path));
+    EXPECT_EQ(receivers.At(1).SerialNumber(), 12u);
+    EXPECT_EQ(receivers.At(1).Requests(upo::kIdentify), 1) << "the receiver at index 1 stayed";
+}
+
+// A series under way meets the receiver's new script: an event added then still comes.
+TEST(LiveSwitch, AnEventAddedDuringASeriesComes)
+{
+    VirtualClock clock;
+    VirtualReceivers receivers(clock, ReceiverScript {});
+    bool running = true;
+    receivers.Line().ConnectUnit([&running] { return running; });
+    UpoDevicePath path;
+    ASSERT_TRUE(receivers.Locate(0, path));
+    receivers.Open(path);
+    receivers.Line().UnitCommand(kUnitSeriesCommand, 0x4031);
+    receivers.SetScript(ParseScenario("receiver event 0x42 after 1 s").receiver);
+    clock.Sleep(1'500);
+    receivers.Line().Advance();
+    EXPECT_EQ(receivers.At(0).StateByte() & upo::kEventWaiting, upo::kEventWaiting);
 }
 
 TEST(StationViewOf, FirmwareAndLockFollowTheLoads)
