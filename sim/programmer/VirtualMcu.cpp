@@ -21,8 +21,10 @@ void VirtualMcu::LoadFlash(std::size_t bytePosition, std::uint8_t value)
 {
     if (flash_.empty())
         return;
-    if (pageBuffer_.empty())
+    if (pageBuffer_.empty()) {
         flash_[bytePosition % flash_.size()] &= value;
+        ++flashChanges_;
+    }
     else
         pageBuffer_[bytePosition % pageBuffer_.size()] = value;
 }
@@ -36,6 +38,7 @@ void VirtualMcu::WritePage(std::size_t bytePosition)
         flash_[start + k] &= pageBuffer_[k];
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     ++pageWrites_;
+    ++flashChanges_;
 }
 
 std::uint8_t VirtualMcu::ReadEeprom(std::size_t address) const
@@ -69,6 +72,7 @@ void VirtualMcu::ChipErase()
     else
         configuration_[Lock] = 0xFF;
     ++erases_;
+    ++flashChanges_;
 }
 
 std::uint8_t VirtualMcu::Instruction(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4)

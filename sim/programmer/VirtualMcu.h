@@ -33,7 +33,12 @@ public:
     const McuDescription& Description() const { return description_; }
 
     // Program memory by byte position (word w at 2w and 2w+1, low byte first).
-    std::vector<std::uint8_t>& Flash() { return flash_; }
+    // Every non-const look at the flash counts as a change of it (see FlashChanges).
+    std::vector<std::uint8_t>& Flash()
+    {
+        ++flashChanges_;
+        return flash_;
+    }
     std::vector<std::uint8_t>& Eeprom() { return eeprom_; }
     std::array<std::uint8_t, 4>& Configuration() { return configuration_; }
     const std::vector<std::uint8_t>& Flash() const { return flash_; }
@@ -41,6 +46,9 @@ public:
     const std::array<std::uint8_t, 4>& Configuration() const { return configuration_; }
     std::size_t PageWrites() const { return pageWrites_; }
     std::size_t Erases() const { return erases_; }
+    // Goes up whenever the flash may have changed (a page written, an erase, a byte loaded
+    // straight into it, a hand on Flash()), so a look at it can tell it has not.
+    std::uint64_t FlashChanges() const { return flashChanges_; }
 
     std::uint8_t ReadFlash(std::size_t bytePosition) const;
     // Puts a byte into the page buffer (or straight into flash without one).
@@ -67,5 +75,6 @@ private:
     std::array<std::uint8_t, 4> configuration_;
     std::size_t pageWrites_ = 0;
     std::size_t erases_ = 0;
+    std::uint64_t flashChanges_ = 0;
     int lockSurvivesErases_ = 0;
 };

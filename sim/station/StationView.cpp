@@ -136,7 +136,12 @@ void ViewUnit(const VirtualStation& station, StationView& view)
         view.runningCommand = running;
     view.lastCommand = station.unit.LastCommand();
     view.lastResult = station.unit.LastResult();
-    view.firmware = FirmwareHeld(station.mcu.Flash());
+    VirtualStation::FirmwareSeen& seen = station.firmwareSeen;
+    if (seen.atChange != station.mcu.FlashChanges()) {
+        seen.name = FirmwareHeld(station.mcu.Flash());
+        seen.atChange = station.mcu.FlashChanges();
+    }
+    view.firmware = seen.name;
     // Lock bits 1 and 2 (bits 0 and 1 of the lock byte); programmed reads 0.
     view.locked = (station.mcu.Configuration()[VirtualMcu::Lock] & 0x03) != 0x03;
     view.settingsValid = SettingsValid(station.mcu.Eeprom());

@@ -30,6 +30,7 @@
 #include "sim/unit/VirtualUnit.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 class VirtualStation {
@@ -73,6 +74,15 @@ public:
 
     // Real time since the station was built.
     std::int64_t WallNs() const;
+
+    // What the view (sim/station/StationView.cpp) last made of the flash, and at which of
+    // its changes: the flash is compared again only once it may have changed, as a panel
+    // may look at every pump of a whole shift.
+    struct FirmwareSeen {
+        std::optional<std::uint64_t> atChange;
+        std::string name;
+    };
+    mutable FirmwareSeen firmwareSeen;
 
     VirtualClock clock;
     VirtualWallClock wallClock{clock};

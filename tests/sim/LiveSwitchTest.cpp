@@ -271,6 +271,19 @@ TEST(LiveSwitch, AnEventAddedDuringASeriesComes)
     EXPECT_EQ(receivers.At(0).StateByte() & upo::kEventWaiting, upo::kEventWaiting);
 }
 
+// The view works the flash out again only once it may have changed: a page written
+// without an erase before it is seen.
+TEST(StationViewOf, FirmwareFollowsEveryPageWritten)
+{
+    VirtualStation sim;
+    EXPECT_EQ(ViewOf(sim).firmware, "стёрта");
+    sim.mcu.LoadFlash(0, 0x0C);
+    sim.mcu.WritePage(0);
+    EXPECT_EQ(ViewOf(sim).firmware, "другая");
+    sim.mcu.ChipErase();
+    EXPECT_EQ(ViewOf(sim).firmware, "стёрта");
+}
+
 TEST(StationViewOf, FirmwareAndLockFollowTheLoads)
 {
     LiveStation s;
