@@ -551,7 +551,9 @@ void VirtualStandWindow::SwitchMoved(SwitchControls& controls)
         return;
     }
     ShowPosition(controls, position);
-    HandOver();
+    // A switch never says anything of the operator: the answers the main window's
+    // operator has left go on from where they are.
+    station_.Rescript(switchboard_.Current());
 }
 
 void VirtualStandWindow::HandOver()
