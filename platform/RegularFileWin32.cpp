@@ -5,6 +5,7 @@
 #include "WideText.h"
 
 #include <algorithm>
+#include <string_view>
 #include <windows.h>
 
 namespace {
@@ -43,7 +44,7 @@ bool NamesADevice(const std::wstring& path)
     const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH + 8, full, nullptr);
     if (length == 0 || length >= MAX_PATH + 8)
         return false;
-    return std::wstring(full, length).rfind(L"\\\\.\\", 0) == 0;
+    return std::wstring_view(full, length).starts_with(L"\\\\.\\");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace records_test {
 
@@ -120,8 +122,11 @@ inline Lines FileNames(const fs::path& folder)
     return names;
 }
 
+#ifndef _WIN32
 // While it lives, no file of this process may grow past `bytes` more than `path` holds
 // now, and a write past that fails instead of ending the process, as on a full disk.
+// (A POSIX file size limit: Windows has none, so the full-disk cases are POSIX tests.)
+#define TESTPN_HAS_ROOM_LEFT 1
 class RoomLeft {
 public:
     RoomLeft(const fs::path& path, rlim_t bytes)
@@ -145,5 +150,6 @@ private:
     rlimit saved_{};
     void (*savedSignal_)(int) = nullptr;
 };
+#endif
 
 }  // namespace records_test
