@@ -1,5 +1,6 @@
 #include "VirtualStandWindow.h"
 
+#include "core/HexText.h"
 #include "platform/NewFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
@@ -40,11 +41,6 @@ constexpr int kMessageLines = 4;
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString YesNo(bool yes) { return yes ? QStringLiteral("да") : QStringLiteral("нет"); }
-
-QString Hex(unsigned value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
 
 QString Dash(const std::string& text) { return text.empty() ? QStringLiteral("—") : Q(text); }
 
@@ -450,11 +446,11 @@ void VirtualStandWindow::Refresh()
     for (std::size_t i = 0; i < lamps_.size(); ++i)
         lamps_[i].second->SetOn(view.lamps[i].on);
     Show(registers_, QStringLiteral("Регистры: данные %1, управление %2, состояние %3")
-                         .arg(Hex(view.data, 2), Hex(view.control, 2), Hex(view.status, 2)));
+                         .arg(Q(HexByte(view.data)), Q(HexByte(view.control)), Q(HexByte(view.status))));
 
-    Show(unitRunning_, view.runningCommand ? Hex(*view.runningCommand, 4) : QStringLiteral("нет"));
-    Show(unitLastCommand_, view.lastCommand ? Hex(*view.lastCommand, 4) : QStringLiteral("—"));
-    Show(unitResult_, view.lastResult ? QStringLiteral("0x") + Hex(*view.lastResult, 2) : QStringLiteral("—"));
+    Show(unitRunning_, view.runningCommand ? Q(HexWord(*view.runningCommand)) : QStringLiteral("нет"));
+    Show(unitLastCommand_, view.lastCommand ? Q(HexWord(*view.lastCommand)) : QStringLiteral("—"));
+    Show(unitResult_, view.lastResult ? QStringLiteral("0x") + Q(HexByte(*view.lastResult)) : QStringLiteral("—"));
     Show(unitFirmware_, Dash(view.firmware));
     Show(unitLocked_, YesNo(view.locked));
     Show(unitSettings_, view.settingsValid ? QStringLiteral("верный") : QStringLiteral("неверный"));
@@ -479,7 +475,7 @@ void VirtualStandWindow::Refresh()
         ReceiverControls& c = receivers_[i];
         Show(c.serial, QString::number(r.serialNumber));
         Show(c.open, YesNo(r.open));
-        Show(c.state, QStringLiteral("0x") + Hex(r.state, 2));
+        Show(c.state, QStringLiteral("0x") + Q(HexByte(r.state)));
         QStringList messages;
         for (const std::string& m : r.messages)
             messages << Q(m);

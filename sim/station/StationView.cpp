@@ -1,5 +1,6 @@
 #include "StationView.h"
 
+#include "core/HexText.h"
 #include "firmware/SettingsBlock.h"
 #include "sim/station/DemoFirmware.h"
 #include "sim/station/VirtualStation.h"
@@ -38,20 +39,13 @@ constexpr LampLine kLampLines[] = {
     {"IND", kStatus, kInd, false},
 };
 
-void AppendHex(std::string& text, std::uint8_t byte)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-}
-
 std::string HexBytes(std::span<const std::uint8_t> bytes)
 {
     std::string text;
     for (const std::uint8_t b : bytes) {
         if (!text.empty())
             text += ' ';
-        AppendHex(text, b);
+        text += HexByte(b);
     }
     return text;
 }
@@ -67,11 +61,11 @@ std::string ProgrammerCommandText(std::span<const std::uint8_t> command)
         text += static_cast<char>(command[0]);
         text += "'";
     } else {
-        AppendHex(text, command[0]);
+        text += HexByte(command[0]);
     }
     for (const std::uint8_t b : command.subspan(1)) {
         text += ' ';
-        AppendHex(text, b);
+        text += HexByte(b);
     }
     return text;
 }
