@@ -22,8 +22,8 @@ namespace {
 // add to the file, never shorten it.
 void CutBack(const std::wstring& name, LARGE_INTEGER size)
 {
-    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     if (::SetFilePointerEx(file, size, nullptr, FILE_BEGIN))
@@ -34,10 +34,76 @@ void CutBack(const std::wstring& name, LARGE_INTEGER size)
 HANDLE OpenForAppend(const std::wstring& name, DWORD disposition)
 {
     // Append access alone makes every write go to the end, as O_APPEND does; reading the
-    // attributes gives the size to cut back to.
-    return ::CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // attributes gives the size to cut back to, and read access lets the writers' lock be
+    // taken (WritersLock below). Every kind of sharing is allowed: another
+    // station appending, a reader, and the move that puts a new month's file in place,
+    // whose handle on that file holds delete access for a moment.
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    // A program that holds the file without sharing writes (a virus scanner looking at a
+    // new file, a copy in progress) is waited for a little before the record is refused;
+    // one that keeps it so (a spreadsheet with the file open) leaves the record to wait.
+    constexpr int attempts = 20;
+    constexpr DWORD pause_ms = 25;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        file = ::CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | FILE_READ_DATA, share, nullptr,
+                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION)
+            break;
+        if (attempt + 1 < attempts)
+            ::Sleep(pause_ms);
+    }
+    return file;
 }
+
+// The writers of one file take turns: each holds this lock from reading the file's size
+// to the end of its write (and its cutting back). An append handle alone does not keep two
+// writers' records apart everywhere (a network share, wine), and a record cut back must
+// not take another writer's record after it along. The lock is on one byte far past any
+// real end of the file, so readers and the file's contents are never in its way.
+class WritersLock {
+public:
+    explicit WritersLock(HANDLE file) : file_(file)
+    {
+        // A writer holds the lock for one record; one that seems to hold it for seconds
+        // is not waited for without end, and the record waits in its turn.
+        constexpr int attempts = 200;
+        constexpr DWORD pause_ms = 25;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            OVERLAPPED at = Place();
+            if (::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+                locked_ = true;
+                return;
+            }
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
+                throw StationError(SystemErrorText(static_cast<int>(error)));
+            ::Sleep(pause_ms);
+        }
+        throw StationError(SystemErrorText(ERROR_LOCK_VIOLATION));
+    }
+    ~WritersLock()
+    {
+        if (locked_) {
+            OVERLAPPED at = Place();
+            ::UnlockFileEx(file_, 0, 1, 0, &at);
+        }
+    }
+    WritersLock(const WritersLock&) = delete;
+    WritersLock& operator=(const WritersLock&) = delete;
+
+private:
+    static OVERLAPPED Place()
+    {
+        OVERLAPPED at{};
+        at.Offset = 0xFFFFFFFEu;
+        at.OffsetHigh = 0x7FFFFFFFu;
+        return at;
+    }
+
+    HANDLE file_;
+    bool locked_ = false;
+};
 
 bool NameTaken(DWORD error)
 {
@@ -139,12 +205,16 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
     if (created)
         record.append(header);
     record.append(text);
+
+    // The handle is closed on every way out, after the writers' lock is let go.
+    struct Closer {
+        HANDLE file;
+        ~Closer() { ::CloseHandle(file); }
+    } closer{file};
+    WritersLock turn(file);
     LARGE_INTEGER before{};
-    if (!::GetFileSizeEx(file, &before)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(file);
-        throw StationError(SystemErrorText(static_cast<int>(error)));
-    }
+    if (!::GetFileSizeEx(file, &before))
+        RefuseLastError();
     DWORD error = ERROR_SUCCESS;
     DWORD written = 0;
     bool whole = ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
@@ -155,22 +225,14 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
         whole = false;
         error = ERROR_DISK_FULL;
     }
-    bool ok = whole;
-    if (ok && !::FlushFileBuffers(file)) {
-        ok = false;
-        error = ::GetLastError();
-    }
-    ::CloseHandle(file);
     if (!whole) {
-        // A record reaches the file whole or not at all, as on POSIX; a file this call
-        // created and left empty goes again, so the next record writes the header.
-        if (created && before.QuadPart == 0)
-            ::DeleteFileW(name.c_str());
-        else
-            CutBack(name, before);
+        // A record reaches the file whole or not at all, as on POSIX. (A file this call
+        // created has no header, so one cut back to nothing stays as it is.)
+        CutBack(name, before);
+        throw StationError(SystemErrorText(static_cast<int>(error)));
     }
+    if (!::FlushFileBuffers(file))
+        RefuseLastError();
     // A new file's name needs no sync of its own here: Windows offers none for a folder,
     // and NTFS journals the folder's entries itself.
-    if (!ok)
-        throw StationError(SystemErrorText(static_cast<int>(error)));
 }

@@ -224,7 +224,9 @@ bool VerdictJournal::PendingFolderUsable() const
         return false;
     const std::filesystem::path pending = PathFromUtf8(place_.pendingFolder);
     const std::filesystem::path folder = PathFromUtf8(place_.folder);
-    if (pending.lexically_normal() == folder.lexically_normal())
+    // Both with a closing separator, so "share", "share/" and "share/./" read as one
+    // folder: the system's own comparison below cannot be relied on for folders everywhere.
+    if ((pending / "").lexically_normal() == (folder / "").lexically_normal())
         return false;
     std::error_code ec;
     return !std::filesystem::equivalent(pending, folder, ec);

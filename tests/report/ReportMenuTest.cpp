@@ -62,7 +62,7 @@ TEST(ReportMenu, AReportThatCannotBeWrittenIsSaidInABox)
     ShowStationReport(nullptr, QString::fromStdString(FixtureFolder()), data);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(opened.urls.isEmpty());
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Не удается записать отчёт в файл ") + data)) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Не удается записать отчёт в файл ") + QDir::toNativeSeparators(data))) << said.toStdString();
     EXPECT_EQ(title, QStringLiteral("Программа TestPN420"));
 }
 

@@ -89,7 +89,7 @@ TEST_F(RecordsFixture, UnwritableRecordsAreReportedOnceAndTheStationGoesOn)
         dayLogReports += line.starts_with("Дневной журнал не записан: ");
         if (line.starts_with("Журнал проверок не записан: ")) {
             ++journalReports;
-            EXPECT_NE(line.find("; записи ждут в " + (folder / "journal-pending").string() + "/"), std::string::npos)
+            EXPECT_NE(line.find("; записи ждут в " + (folder / "journal-pending" / "").string()), std::string::npos)
                 << line;
         }
     }
@@ -200,7 +200,8 @@ TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
     };
     ProcessLocale locale;
     bool decimalCommaSeen = false;
-    for (const char* name : {"C", "ru_RU.UTF-8", "en_US.UTF-8"}) {
+    // POSIX names and the Windows C runtime's own (a Russian system's decimal comma).
+    for (const char* name : {"C", "ru_RU.UTF-8", "en_US.UTF-8", "Russian_Russia.1251", "ru-RU", "English_United States.1252"}) {
         if (!locale.Set(name))
             continue;  // not on this machine; the check after the loop wants at least one with a comma
         decimalCommaSeen = decimalCommaSeen || ProcessLocale::HasDecimalComma();
