@@ -434,7 +434,7 @@ void TFmMain::LogLine(const std::string& text)
 void TFmMain::WriteToLogCopy(const std::string& line)
 {
     if (options_.logCopy)
-        options_.logCopy->WriteLine(line);
+        options_.logCopy->WriteLine(OneLine(line));  // one message, one line, as in the day's log
 }
 
 void TFmMain::SetResultText(TResultLabel label, const std::string& text)
@@ -535,7 +535,7 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
         if (options_.unattended)
             WriteToLogCopy(line);
         else
-            LogLine(line);
+            station_.LogLine(line);  // through the records: the day log keeps what the window shows
         // The box would have told the operator that something went wrong.
         if (icon == TMsgIcon::Error)
             unattendedFailed_ = true;

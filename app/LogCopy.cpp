@@ -1,11 +1,17 @@
 #include "LogCopy.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 bool LogCopy::OpenFile(const QString& path)
 {
     file_.setFileName(path);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    // A device or a pipe (/dev/null, /dev/stdout, a FIFO) has no end to append at, and Qt
+    // would say so on standard error in English; only a file is appended to.
+    const QFileInfo info(path);
+    const bool file = !info.exists() || info.isFile();
+    return file_.open(file ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly);
 }
 
 bool LogCopy::OpenStandardOutput()

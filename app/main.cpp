@@ -67,7 +67,20 @@ void EndAsTheOperatorWould(QWidget* mainWindow)
     QCoreApplication::exit(0);
 }
 
-int Run(QApplication& app)
+// Without a display Qt ends the program in its own English words, by SIGABRT, before a
+// line of ours. An unattended run needs no screen; the window says so in Russian once the
+// command line has been read (a usage error stays one).
+bool NoDisplay()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+int Run(QApplication& app, bool noDisplay)
 {
     // Install the handlers first: the virtual station's folder exists from here on.
     // A request that comes while a box of the start-up waits for its OK closes the box
@@ -134,6 +147,10 @@ int Run(QApplication& app)
         options.runActions.push_back(action->id);
     }
     options.unattended = options.quitWhenIdle || !options.runActions.empty();
+    if (noDisplay && !options.unattended) {
+        std::fputs("testpn420: нет экрана для окна программы (не задана переменная DISPLAY)\n", stderr);
+        return kExitFailed;
+    }
 
     // The log copy: the named file, or, for a run that nobody watches, standard output.
     LogCopy logCopy;
@@ -222,10 +239,13 @@ int main(int argc, char* argv[])
         InstallQtTranslations(app);
         return RunReportCommand(QCoreApplication::arguments());
     }
+    const bool noDisplay = NoDisplay();
+    if (noDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication(app);
     try {
-        return Run(app);
+        return Run(app, noDisplay);
     } catch (const std::exception& e) {
         // An error nothing else caught (out of memory among them), in the operator's words.
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(OperatorText(e)));

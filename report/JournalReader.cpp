@@ -255,7 +255,14 @@ Journal ReadJournalFolder(const std::string& folder)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path root = PathFromUtf8(folder);
-    if (!fs::exists(root, ec))
+    // A folder that is not there is an empty journal; one that cannot be looked at is a
+    // problem the page must tell.
+    const bool there = fs::exists(root, ec);
+    if (ec) {
+        journal.folderProblem = SystemErrorText(SystemErrorFromCode(ec));
+        return journal;
+    }
+    if (!there)
         return journal;
     std::vector<std::string> names;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {

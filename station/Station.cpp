@@ -322,7 +322,7 @@ void Station::RunAction(const ActionInfo& action)
     try {
         action.handler(context_);
     } catch (const std::exception& e) {
-        finish(OperatorText(e));
+        finish(ErrorBoxText(OperatorText(e)));  // the Ошибка column holds the box as shown
         restoreOuter();
         throw;
     }

@@ -81,6 +81,8 @@ std::string OptionalNumber(const std::optional<int>& value)
     return std::string(text, result.ptr);
 }
 
+}  // namespace
+
 // One line of the day's log is one message. A text that brings its own line breaks
 // (a receiver's message is raw bytes) gets each break, CR, LF or CR LF, written as a
 // visible "↵", so every line of the file still starts with its time.
@@ -100,7 +102,6 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-}  // namespace
 
 DayLog::DayLog(std::string folder, WallClock& wall, std::function<void(const std::string&)> report)
     : folder_(std::move(folder)), wall_(wall), report_(std::move(report))

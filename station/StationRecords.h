@@ -31,6 +31,10 @@ struct LocalTime {
 };
 LocalTime LocalTimeOf(std::int64_t secondsSince1970);
 
+// A message as one line of a log: each line break it brings (CR, LF or CR LF) written as
+// a visible "↵". The day's log and the log copy both write it so.
+std::string OneLine(const std::string& text);
+
 class DayLog {
 public:
     // `report` puts a line into the window's log only (not into this file).

@@ -655,7 +655,42 @@ TEST_F(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 }
 
 #ifndef _WIN32
-// Polls until the condition holds; false when it did not within a minute.
+// Over ssh or from cron there is no display: an unattended run needs none and works, the
+// window is refused in the program's own words, a usage error stays one; Qt never ends
+// the program in its own English by an abort.
+TEST_F(ProgramRun, WithoutADisplayAnUnattendedRunWorksAndTheWindowIsRefusedInOurWords)
+{
+    Home home;
+    const QString virtualStation = QStringLiteral("--virtual-station");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        const char* said;  // on standard error
+    } cases[] = {
+        {"unattended", {virtualStation, QStringLiteral("--run"), QStringLiteral("ActTGeneric"), QStringLiteral("--log-file"), LogPath(home)}, 0, ""},
+        {"the window", {virtualStation}, 1, "testpn420: нет экрана для окна программы"},
+        {"a usage error", {virtualStation, QStringLiteral("--fast")}, 2, "testpn420: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(LogPath(home));
+        QProcess program;
+        Prepare(program, home);
+        QProcessEnvironment env = program.processEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TESTPN420_BINARY), c.arguments);
+        const ProgramResult run = Finish(program, home);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.said))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("platform plugin"))) << run.errors.toStdString();
+        EXPECT_EQ(run.log.contains(QStringLiteral("STGeneric=Верно")), c.exitCode == 0);
+    }
+}
+
+
 bool WaitUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer waited;

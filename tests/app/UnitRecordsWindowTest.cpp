@@ -156,4 +156,46 @@ TEST_F(UnitRecordsWindow, AnUnattendedRunNamesEveryTestItRanCheckAllsOwnOnesIncl
     EXPECT_EQ(window.UnattendedExitCode(), 1);
 }
 
+// The log copy holds one line per message, as the day's log does: a text that brings its
+// own line breaks (a receiver's message is raw bytes) is still one line.
+TEST_F(UnitRecordsWindow, AMessageWithItsOwnBreaksIsOneLineOfTheLogCopy)
+{
+    const QString copyPath = dir.filePath(QStringLiteral("copy.log"));
+    LogCopy copy;
+    ASSERT_TRUE(copy.OpenFile(copyPath));
+    FmMainOptions options;
+    options.logCopy = &copy;
+    TFmMain window(sim.Devices(), Store(), options);
+    window.GetStation().LogLine("Принял сообщение: строка 1\r\nстрока 2\nстрока 3");
+    QFile file(copyPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), QStringLiteral("Принял сообщение: строка 1↵строка 2↵строка 3"));
+}
+
+#ifndef _WIN32
+QStringList qtMessages;
+void KeepQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) { qtMessages << text; }
+
+// A log copy on a device (--log-file /dev/null, /dev/stdout, a FIFO) is written without a
+// word of Qt's own on standard error; a device that takes nothing is still said.
+TEST(LogCopyOnADevice, IsWrittenWithoutQtsOwnWarnings)
+{
+    for (const char* path : {"/dev/null", "/dev/full"}) {
+        SCOPED_TRACE(path);
+        qtMessages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(KeepQtMessage);
+        {
+            LogCopy copy;
+            EXPECT_TRUE(copy.OpenFile(QString::fromUtf8(path)));
+            copy.WriteLine("строка");
+            EXPECT_EQ(copy.WriteFailed(), std::string_view(path) == "/dev/full");
+        }
+        qInstallMessageHandler(before);
+        EXPECT_TRUE(qtMessages.isEmpty()) << qtMessages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+#endif
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUuid>
 
 #include <optional>
 
@@ -32,6 +33,19 @@ struct VirtualStand : WindowFixture {
     }
 
     QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // Every day's log of the virtual station, one after another.
+    QString DayLogs() const
+    {
+        QString kept;
+        const QDir folder(QString::fromStdString(sim.files.recordsFolder + "/log"));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QFile day(folder.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                kept += QString::fromUtf8(day.readAll());
+        }
+        return kept;
+    }
 };
 
 // The index of the switch's choice that stands for these scenario lines.
@@ -196,6 +210,21 @@ TEST_F(VirtualStand, OperatorSwitchDecidesWhoAnswersTheBoxes)
         EXPECT_EQ(window.MmLog->toPlainText().contains(QStringLiteral("[Вопрос] Продолжить? Да или нет")),
                   c.answer.has_value());
     }
+}
+
+// A box the scenario's operator answers is a line of the window's log, and so of the day's
+// log too: the day's log keeps whatever the window's log shows.
+TEST_F(VirtualStand, ABoxTheScenariosOperatorAnswersIsInTheDayLogAsInTheWindow)
+{
+    auto windows = Open("operator message no\n");
+    TFmMain& window = windows->Main();
+    windows->Stand()->OperatorChoice->setCurrentIndex(1);
+    // The day's log is the virtual station's, shared by every run: a text of this run's own.
+    const std::string text = "Продолжить? " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    EXPECT_EQ(window.MessageBox(text, "Вопрос", TMsgIcon::Question, TMsgButtons::YesNo), mrNo);
+    const QString line = QStringLiteral("[Вопрос] ") + QString::fromStdString(text);
+    EXPECT_TRUE(window.MmLog->toPlainText().contains(line));
+    EXPECT_TRUE(DayLogs().contains(line));
 }
 
 TEST_F(VirtualStand, SavedSwitchesOpenInAnotherPanelAsTheyWere)

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -192,6 +196,40 @@ TEST(JournalReader, AFolderThatIsNotThereReadsAsNoFiles)
     const Journal journal = ReadJournalFolder((fs::path(::testing::TempDir()) / "no-such-journal").string());
     EXPECT_TRUE(journal.files.empty());
     EXPECT_TRUE(journal.folderProblem.empty());
+}
+
+// A folder that is there but cannot be looked into (a share gone away, no right to read
+// it, a loop of links) is said on the page, never read as an empty journal.
+TEST(JournalReader, AFolderThatCannotBeReachedIsSaidNotReadAsEmpty)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link needs a privilege on Windows";
+#else
+    const fs::path base = fs::path(::testing::TempDir()) / "unreachable-journal";
+    fs::remove_all(base);
+    fs::create_directories(base / "closed" / "journal");
+    std::ofstream(base / "closed" / "journal" / "2026-12-ST1.csv") << "x\n";
+    fs::create_symlink(base / "loop", base / "loop");
+    const struct {
+        const char* name;
+        fs::path folder;
+        bool asRoot;  // whether the case holds for root, whom no permission stops
+    } cases[] = {
+        {"a loop of links", base / "loop" / "journal", true},
+        {"no right to read", base / "closed" / "journal", false},
+    };
+    fs::permissions(base / "closed", fs::perms::none);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.asRoot && ::geteuid() == 0)
+            continue;
+        const Journal journal = ReadJournalFolder(c.folder.string());
+        EXPECT_TRUE(journal.files.empty());
+        EXPECT_FALSE(journal.folderProblem.empty());
+    }
+    fs::permissions(base / "closed", fs::perms::owner_all);
+    fs::remove_all(base);
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -331,6 +332,35 @@ TEST(UnitNumber, IsTrimmedCleanedAndCut)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanUnitNumber(c.in), c.out) << c.in;
+}
+
+// An error that ends an action's handler: the journal's Ошибка column holds the box as the
+// operator read it, to the last character (the box ends a sentence with a full stop).
+TEST(FailureReason, AnErrorThatEndedTheActionIsKeptAsItsBoxShowedIt)
+{
+    const struct {
+        const char* what;
+        const char* firmware;  // the working firmware's file's contents; none: no file
+        const char* scenario;
+    } cases[] = {
+        {"a file that is not there", nullptr, ""},
+        {"a file cut short", ":100000000C94300050\n", ""},
+        {"a programmer that does not answer", nullptr, "programmer silent\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedStation r(c.scenario);
+        const std::string file = ::testing::TempDir() + "PN420-cut.hex";
+        std::remove(file.c_str());
+        if (c.firmware)
+            std::ofstream(file) << c.firmware;
+        r.s.shell.settings.FESetupPN420 = c.firmware ? file : "/nonexistent/PN420.hex";
+        const auto recs = r.Run(ActPN420);
+        ASSERT_EQ(recs.size(), 1u);
+        ASSERT_FALSE(r.s.shell.messages.empty());
+        EXPECT_EQ(recs.front().error, r.s.shell.messages.back().text);
+        EXPECT_EQ(recs.front().reason, r.s.shell.messages.back().text);
+    }
 }
 
 }  // namespace
