@@ -12,8 +12,16 @@
 // at once, one wins and the other appends its text to the winner's file. A folder that
 // keeps no hard links (POSIX) gets the file created exclusively and written in one piece.
 // A file without a header is created exclusively by its first text.
+//
+// The writers of one file take turns by an exclusive lock on the one byte at
+// kAppendWritersLockOffset, held from reading the file's size to the end of the write (and
+// any cutting back); a program of someone else's that appends to a journal may take it too.
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// Far past any real end of a file, so no reader ever meets the lock.
+inline constexpr std::int64_t kAppendWritersLockOffset = 0x7FFFFFFFFFFFFFFE;
 
 // Appends `text` to the file at `path`, creating the file and its folders when they are
 // missing; a file that this call creates gets `header` first. Raises StationError with

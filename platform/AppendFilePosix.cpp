@@ -32,11 +32,72 @@ void WriteAll(int fd, std::string_view text)
     }
 }
 
+// The writers of one file take turns: each holds this lock from reading the file's size
+// to the end of its write and any cutting back, so a record cut back never takes another
+// station's record, appended in between, along with it. The lock is on one byte far past
+// any real end of the file (the same byte on every platform), so readers and a share's
+// server, which may enforce byte-range locks, never meet it. Locks of the open file itself
+// keep two threads of one program apart too, where the system has them.
+class WritersLock {
+public:
+    explicit WritersLock(int fd) : fd_(fd)
+    {
+        // A writer holds the lock for one record; one that seems to hold it for seconds is
+        // not waited for without end, and the record waits in its turn.
+        constexpr int attempts = 200;
+        constexpr useconds_t pause_us = 25'000;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            struct flock at = Place(F_WRLCK);
+            if (::fcntl(fd_, kSetLock, &at) == 0) {
+                locked_ = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            // A file system that keeps no locks (some shares) is written as it is.
+            if (errno != EAGAIN && errno != EACCES)
+                return;
+            ::usleep(pause_us);
+        }
+        Refuse(EWOULDBLOCK);
+    }
+    ~WritersLock()
+    {
+        if (locked_) {
+            struct flock at = Place(F_UNLCK);
+            ::fcntl(fd_, kSetLock, &at);
+        }
+    }
+    WritersLock(const WritersLock&) = delete;
+    WritersLock& operator=(const WritersLock&) = delete;
+
+private:
+#ifdef F_OFD_SETLK
+    static constexpr int kSetLock = F_OFD_SETLK;
+#else
+    static constexpr int kSetLock = F_SETLK;
+#endif
+
+    static struct flock Place(short type)
+    {
+        struct flock at{};
+        at.l_type = type;
+        at.l_whence = SEEK_SET;
+        at.l_start = kAppendWritersLockOffset;
+        at.l_len = 1;
+        return at;
+    }
+
+    int fd_;
+    bool locked_ = false;
+};
+
 // A record reaches the file whole or not at all: when the disk fills or the file may
 // grow no further half way through, what did get written is cut off again, so the file
 // never ends in half a line that the next record would be glued onto.
 void WriteWholeOrNothing(int fd, std::string_view text)
 {
+    const WritersLock turn(fd);
     struct stat before{};
     if (::fstat(fd, &before) != 0)
         Refuse(errno);

@@ -96,8 +96,8 @@ private:
     static OVERLAPPED Place()
     {
         OVERLAPPED at{};
-        at.Offset = 0xFFFFFFFEu;
-        at.OffsetHigh = 0x7FFFFFFFu;
+        at.Offset = static_cast<DWORD>(kAppendWritersLockOffset & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(kAppendWritersLockOffset >> 32);
         return at;
     }
 

@@ -1,5 +1,6 @@
 // The verdict journal's files: their names, their format, the records that wait while
 // the journal's folder cannot be written, and two stations starting one month at once.
+#include "platform/AppendFile.h"
 #include "station/StationRecords.h"
 #include "tests/station/RecordFiles.h"
 #include "tests/support/SystemText.h"
@@ -12,6 +13,14 @@
 #include <latch>
 #include <set>
 #include <thread>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -357,5 +366,42 @@ TEST_F(PendingFixture, WritersStartingOneMonthAtOnceLeaveOneHeaderAndEveryRecord
         ASSERT_EQ(captions, expected) << "round " << round << ": one header, every record once";
     }
 }
+
+#ifndef _WIN32
+// A writer waits while another holds the writers' lock (a station on the share writing its
+// record, and perhaps cutting it back), and writes once the lock is let go: a record cut
+// back so never takes another's with it.
+TEST(AppendWriters, ARecordWaitsWhileAnotherWriterHoldsTheLock)
+{
+    const fs::path file = fs::path(::testing::TempDir()) / "writers-lock" / "2026-12-PN.csv";
+    fs::remove_all(file.parent_path());
+    AppendToFile(file.string(), "первая\r\n", "заголовок\r\n");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    struct flock at{};
+    at.l_type = F_WRLCK;
+    at.l_whence = SEEK_SET;
+    at.l_start = kAppendWritersLockOffset;
+    at.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &at), 0) << std::strerror(errno);
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            AppendToFile(file.string(), "вторая\r\n", "заголовок\r\n");
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Contents(file), "заголовок\r\nпервая\r\n") << "nothing is written while another writer holds the lock";
+    at.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &at);
+    ::close(fd);
+    writer.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(Contents(file), "заголовок\r\nпервая\r\nвторая\r\n");
+    fs::remove_all(file.parent_path());
+}
+#endif
 
 }  // namespace
