@@ -102,7 +102,7 @@ int RunReportCommand(const QStringList& arguments)
         parser.addOption(option);
     if (!parser.parse(arguments))
         return UsageError(parser.errorText());
-    if (parser.isSet(help))
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("лишний аргумент %1").arg(parser.positionalArguments().front()));

@@ -27,11 +27,15 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
+
+// Whether anybody is expected at the window; known once the command line is read.
+bool unattendedRun = false;
 
 int UsageError(const QString& message)
 {
@@ -127,7 +131,8 @@ int Run(QApplication& app, bool noDisplay)
         parser.addOption(option);
     if (!parser.parse(QApplication::arguments()))
         return UsageError(parser.errorText());
-    if (parser.isSet(help))
+    // (--help-all, which the help lists, shows the same: the program has no Qt options to add.)
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("лишний аргумент %1").arg(parser.positionalArguments().front()));
@@ -147,6 +152,7 @@ int Run(QApplication& app, bool noDisplay)
         options.runActions.push_back(action->id);
     }
     options.unattended = options.quitWhenIdle || !options.runActions.empty();
+    unattendedRun = options.unattended;
     if (noDisplay && !options.unattended) {
         std::fputs("testpn420: нет экрана для окна программы (не задана переменная DISPLAY)\n", stderr);
         return kExitFailed;
@@ -244,13 +250,18 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication(app);
+    // An error nothing else caught (out of memory among them), in the operator's words: on
+    // standard error, and in a box for whoever is at the window (an unattended run has
+    // nobody to close it). Either way the run has failed.
+    std::string text = "Непредвиденная ошибка программы.";
     try {
         return Run(app, noDisplay);
     } catch (const std::exception& e) {
-        // An error nothing else caught (out of memory among them), in the operator's words.
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(OperatorText(e)));
+        text = OperatorText(e);
     } catch (...) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString());
     }
-    return 0;
+    std::fprintf(stderr, "testpn420: %s\n", text.c_str());
+    if (!unattendedRun)
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(text));
+    return kExitFailed;
 }

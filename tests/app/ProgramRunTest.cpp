@@ -617,6 +617,29 @@ TEST_F(ProgramRun, UnattendedRunWithoutALogFileWritesTheLogToStandardOutput)
     EXPECT_EQ(run.output.back().toStdString(), "STGeneric=Верно");
 }
 
+#ifndef _WIN32
+// Both help options the help lists show it and end, the report's as well; neither starts
+// a station nor makes a report. (A windowed program on Windows shows its help in a box.)
+TEST_F(ProgramRun, EveryHelpOptionShowsTheHelpAndEnds)
+{
+    Home home;
+    const QStringList arguments[] = {
+        {QStringLiteral("--help")},
+        {QStringLiteral("--help-all")},
+        {QStringLiteral("--virtual-station"), QStringLiteral("--help-all")},
+        {QStringLiteral("--report"), QStringLiteral("--help-all"), QStringLiteral("--out"), LogPath(home)},
+    };
+    for (const QStringList& given : arguments) {
+        SCOPED_TRACE(given.join(QLatin1Char(' ')).toStdString());
+        const ProgramResult run = RunProgram(home, given, Unattended::AsGiven);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_FALSE(run.output.isEmpty());
+        EXPECT_TRUE(run.output.front().startsWith(QStringLiteral("Использование: "))) << run.output.front().toStdString();
+        EXPECT_FALSE(QFile::exists(LogPath(home)));
+    }
+}
+#endif
+
 TEST_F(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
 {
     Home home;
