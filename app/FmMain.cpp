@@ -38,6 +38,10 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 // verdict at all) fails an unattended run.
 constexpr std::string_view kVerdictPassed = "Верно";
 
+// The window's log keeps this many of the latest lines: some ninety lines a unit, so more
+// than two hundred units, beyond any shift; the day's log on disk keeps every line.
+constexpr int kLogLinesShown = 20000;
+
 struct ButtonRow {
     int y;
     TActionId action;
@@ -181,6 +185,8 @@ void TFmMain::BuildWindow()
     MmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MmLog->setFocusPolicy(Qt::ClickFocus);
+    // A station may stay open for days: the log must not grow without bound.
+    MmLog->setMaximumBlockCount(kLogLinesShown);
 
     ProgressBar = new QProgressBar(client);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));

@@ -22,5 +22,6 @@ public:
 
 private:
     QFile file_;
+    QString name_;  // the file named, empty for standard output
     bool writeFailed_ = false;
 };

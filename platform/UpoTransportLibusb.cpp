@@ -1,6 +1,8 @@
 #include "UpoTransportLibusb.h"
 
+#include "RegularFile.h"
 #include "SerialPortNames.h"
+#include "StationError.h"
 
 #include <libusb.h>
 
@@ -406,16 +408,23 @@ std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home)
     return folder + "/receiver-ids";
 }
 
+std::vector<UsbId> ReadReceiverIds(const std::string& file)
+{
+    // A few lines of ids; only a regular file is read: a FIFO put there would hold the
+    // start-up for good, and a link to a device would never end.
+    constexpr std::size_t kLargestList = 64 * 1024;
+    if (file.empty())
+        return {};
+    try {
+        return ParseReceiverIds(ReadRegularFile(file, kLargestList));
+    } catch (const StationError&) {
+        return {};  // no list to be read: as without one
+    }
+}
+
 std::unique_ptr<UpoTransport> MakeLibusbUpoTransport()
 {
-    std::vector<UsbId> ids;
-    const std::string file = ReceiverIdsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (std::ifstream in {file}) {
-        std::stringstream text;
-        text << in.rdbuf();
-        ids = ParseReceiverIds(text.str());
-    }
-    return MakeLibusbUpoTransport(std::move(ids));
+    return MakeLibusbUpoTransport(ReadReceiverIds(ReceiverIdsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))));
 }
 
 std::unique_ptr<UpoTransport> MakeStationUpoTransport()

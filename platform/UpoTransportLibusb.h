@@ -43,6 +43,8 @@ std::unique_ptr<UpoTransport> MakeLibusbUpoTransport();
 // Where the owner's list lives: $XDG_CONFIG_HOME/Kelvorn/TestPN420/receiver-ids, or
 // $HOME/.config/... ; empty when neither is usable.
 std::string ReceiverIdsFile(const char* xdgConfigHome, const char* home);
+// The ids of the owner's list in `file`; none when it is missing or no regular file.
+std::vector<UsbId> ReadReceiverIds(const std::string& file);
 
 // The errno value the station records for a libusb error code.
 int ErrnoOfLibusbError(int libusbError);

@@ -28,7 +28,8 @@ std::int64_t MonotonicNs()
 
 PtyServer::PtyServer()
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: neither end of the exchange may hold the server past a stop request.
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (master_ < 0)
         Raise(errno);
     if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -95,10 +96,18 @@ void PtyServer::Run(SerialDevice& device, const std::atomic<bool>& stop, const s
         for (ssize_t i = 0; i < count; ++i)
             device.Receive(input[static_cast<std::size_t>(i)], now, reply);
         std::size_t sent = 0;
-        while (sent < reply.size()) {
+        while (sent < reply.size() && !stop.load()) {
             const ssize_t written = write(master_, reply.data() + sent, reply.size() - sent);
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written < 0 && errno == EAGAIN) {
+                // A station that reads nothing fills the terminal: the wait for room
+                // wakes up now and then to notice a stop request, as the wait for input.
+                pollfd room {master_, POLLOUT, 0};
+                if (poll(&room, 1, 100) < 0 && errno != EINTR)
+                    Raise(errno);
+                continue;
+            }
             if (written < 0)
                 Raise(errno);
             sent += static_cast<std::size_t>(written);

@@ -16,12 +16,22 @@ void VirtualOperator::ProgressShown(std::int64_t nowNs)
 {
     progress_ = Next(script_.progress, {Kind::Wait, 0});
     shownAtNs_ = nowNs;
-    progressPending_ = progress_.kind != Kind::Wait;
+    progressPending_ = true;
 }
 
 Kind VirtualOperator::ProgressDue(std::int64_t nowNs)
 {
-    if (!progressPending_ || nowNs - shownAtNs_ < progress_.afterMs * 1'000'000)
+    if (!progressPending_)
+        return Kind::Wait;
+    // Nobody else is there to end a wait: an operation without an end of its own (an
+    // adjustment, a unit that never reports done) is stopped as a person would stop it.
+    if (progress_.kind == Kind::Wait) {
+        if (nowNs - shownAtNs_ < kLongestWaitMs * 1'000'000)
+            return Kind::Wait;
+        progressPending_ = false;
+        return Kind::Cancel;
+    }
+    if (nowNs - shownAtNs_ < progress_.afterMs * 1'000'000)
         return Kind::Wait;
     progressPending_ = false;
     return progress_.kind;

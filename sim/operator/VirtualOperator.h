@@ -22,6 +22,9 @@ public:
     OperatorAnswer::Kind ProgressDue(std::int64_t nowNs);
     // The answer to a modal showing of the progress dialog.
     OperatorAnswer ProgressModal();
+    // How long the scenario's operator lets the progress dialog wait, on the station's
+    // clock, before pressing "Прервать": far beyond any test's own end.
+    static constexpr std::int64_t kLongestWaitMs = 30 * 60 * 1000;
     // What a due answer presses in the modeless dialog: OK only while it is enabled (not
     // even Enter reaches a disabled OK), "Прервать", the close box, or nothing.
     static ProgressPress PressModeless(OperatorAnswer::Kind kind, bool okEnabled);

@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     std::string port;
     std::vector<ProgrammerFaultRule> faults;
     EchoSpiTarget target;
+    target.keep = false;  // nobody looks at what it got, and it serves for hours
     std::uint64_t vanishAfter = 0;
     bool withUnit = false;
     std::string scenarioPath;

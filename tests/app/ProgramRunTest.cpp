@@ -22,6 +22,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -730,6 +732,26 @@ QStringList LogLines(const QTemporaryDir& home)
 {
     QFile log(LogPath(home));
     return log.open(QIODevice::ReadOnly) ? Lines(log.readAll()) : QStringList{};
+}
+
+// A log file that is no file to append to is refused at once: a FIFO that nobody reads
+// would otherwise hold the start for good, past an end signal too.
+TEST_F(ProgramRun, ALogFileThatIsAFifoOrAFolderIsRefusedAtOnce)
+{
+    Home home;
+    const QString fifo = home.filePath(QStringLiteral("station.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, home.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        QProcess program;
+        Prepare(program, home);
+        program.start(QStringLiteral(TESTPN420_BINARY), {QStringLiteral("--virtual-station"), QStringLiteral("--log-file"),
+                                                         path, QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
+        const ProgramResult run = Finish(program, home, 10'000);
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("testpn420: не удается открыть файл протокола ") + path))
+            << run.errors.toStdString();
+    }
 }
 
 // (On Windows the end requests come as console events; a windowed program has no console.)

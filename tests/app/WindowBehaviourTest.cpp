@@ -5,6 +5,7 @@
 
 #include "app/AbortDialog.h"
 #include "app/SetupDialog.h"
+#include "sim/scenario/Scenario.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -294,6 +298,56 @@ TEST_F(WindowBehaviour, MissingDriverIsReportedAndEndsTheProgram)
     EXPECT_EQ(boxes.texts[0].toStdString(), "Драйвер ввода-вывода не найден");
     EXPECT_EQ(boxes.titles[0].toStdString(), "Ошибка");
     EXPECT_TRUE(sim.stand.Accesses().empty());
+}
+
+// Nobody is at the window in an unattended run: a wait with no end of its own (here a unit
+// that never reports done; an adjustment runs until it is stopped, too) is ended by the
+// scenario's operator as a person would end it. A watchdog on the virtual clock presses
+// "Прервать" itself after two hours of station time, and says that it had to.
+TEST_F(WindowBehaviour, AnUnattendedWaitEndsWithoutAnAnswer)
+{
+    const struct {
+        const char* scenario;
+        TActionId action;
+    } cases[] = {
+        {"unit 3D00 time never\n", TActionId::ActTGeneric},
+    };
+    Store()->setValue(QStringLiteral("TFmMain/RbRev6_Checked"), QStringLiteral("True"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SCOPED_TRACE(static_cast<int>(c.action));
+        sim.Rescript(ParseScenario(c.scenario));
+        auto window = MakeWindow();
+        window->SetScriptedOperator(true, {});
+        const std::int64_t start = sim.clock.NowNs();
+        constexpr std::int64_t kTwoHoursNs = 2LL * 3600 * 1'000'000'000;
+        bool watchdog = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!watchdog && sim.clock.NowNs() - start > kTwoHoursNs && window->SFAbort->isVisible()) {
+                watchdog = true;
+                window->SFAbort->BtCancel->click();
+            }
+        });
+        timer.start();
+        window->GetStation().Execute(c.action);
+        timer.stop();
+        EXPECT_FALSE(watchdog) << "still waiting after two hours of station time";
+    }
+}
+
+// A station left open for days: the window keeps the latest 20 000 lines of its log (more
+// than two hundred units), the day's log on disk keeps them all.
+TEST_F(WindowBehaviour, TheWindowsLogKeepsTheLatestLinesOnly)
+{
+    auto window = MakeWindow();
+    constexpr int kLines = 25'000;
+    for (int i = 0; i < kLines; ++i)
+        window->LogLine("строка " + std::to_string(i));
+    EXPECT_EQ(window->MmLog->document()->blockCount(), 20'000);
+    EXPECT_EQ(window->MmLog->document()->firstBlock().text(), QStringLiteral("строка %1").arg(kLines - 20'000));
+    EXPECT_EQ(window->MmLog->document()->lastBlock().text(), QStringLiteral("строка %1").arg(kLines - 1));
 }
 
 }  // namespace

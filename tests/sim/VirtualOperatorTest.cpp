@@ -72,4 +72,25 @@ TEST(VirtualOperator, InstructionDialogIsAbortedByCancelOrClose)
     EXPECT_EQ(op.Instruction(), mrOk);
 }
 
+// Nobody else is at the window: an operator who lets the dialog wait still ends an
+// operation that has none of its own, with "Прервать", once, after the longest wait.
+TEST(VirtualOperator, AWaitEndsWithPrervatAfterTheLongestWait)
+{
+    OperatorScript waits;
+    waits.progress.answers = {{Kind::Wait, 0}};
+    const struct {
+        const char* what;
+        OperatorScript script;
+    } cases[] = {{"no script", {}}, {"a scripted wait", waits}};
+    constexpr std::int64_t kLongest = VirtualOperator::kLongestWaitMs * kMs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualOperator op(c.script);
+        op.ProgressShown(7 * kMs);
+        EXPECT_EQ(op.ProgressDue(7 * kMs + kLongest - 1), Kind::Wait);
+        EXPECT_EQ(op.ProgressDue(7 * kMs + kLongest), Kind::Cancel);
+        EXPECT_EQ(op.ProgressDue(7 * kMs + 2 * kLongest), Kind::Wait) << "pressed once";
+    }
+}
+
 }  // namespace

@@ -7,6 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -103,6 +113,39 @@ TEST(LibusbTransport, WithoutAReceiverTheFirstIndexFindsNothingAndSaysWhy)
     UpoDevicePath path;
     EXPECT_FALSE(transport->Locate(0, path));
     EXPECT_EQ(transport->LastErrorText(), "Устройство не подключено.");
+}
+
+// The owner's list is read at start-up: what lies at its name must not hold the start
+// (a FIFO without a writer), and a list there is read.
+TEST(ReceiverIds, OnlyARegularFileIsRead)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ids-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::size_t ids;
+    } cases[] = {
+        {"a list", [](const std::string& p) { std::ofstream(p) << "1234:abcd   # RQ550L\n"; }, 1},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 0},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / ("receiver-ids-" + std::to_string(n++))).string();
+        c.make(path);
+        auto read = std::async(std::launch::async, [&] { return ReadReceiverIds(path); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Lets a read stuck on the FIFO go, so the test ends.
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the read of the list still waits";
+        }
+        EXPECT_EQ(read.get().size(), c.ids);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
