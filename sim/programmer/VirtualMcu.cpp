@@ -14,7 +14,7 @@ VirtualMcu::VirtualMcu(McuDescription description)
 // Address lines beyond the memory are not decoded by the chip: addresses wrap.
 std::uint8_t VirtualMcu::ReadFlash(std::size_t bytePosition) const
 {
-    return flash_.empty() ? 0xFF : flash_[bytePosition % flash_.size()];
+    return flash_.empty() || ReadsLocked() ? 0xFF : flash_[bytePosition % flash_.size()];
 }
 
 void VirtualMcu::LoadFlash(std::size_t bytePosition, std::uint8_t value)
@@ -22,6 +22,8 @@ void VirtualMcu::LoadFlash(std::size_t bytePosition, std::uint8_t value)
     if (flash_.empty())
         return;
     if (pageBuffer_.empty()) {
+        if (WritesLocked())
+            return;
         flash_[bytePosition % flash_.size()] &= value;
         ++flashChanges_;
     }
@@ -34,7 +36,7 @@ void VirtualMcu::WritePage(std::size_t bytePosition)
     if (pageBuffer_.empty() || flash_.empty())
         return;
     const std::size_t start = bytePosition % flash_.size() / pageBuffer_.size() * pageBuffer_.size();
-    for (std::size_t k = 0; k < pageBuffer_.size() && start + k < flash_.size(); ++k)
+    for (std::size_t k = 0; k < pageBuffer_.size() && start + k < flash_.size() && !WritesLocked(); ++k)
         flash_[start + k] &= pageBuffer_[k];
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     ++pageWrites_;
@@ -43,12 +45,12 @@ void VirtualMcu::WritePage(std::size_t bytePosition)
 
 std::uint8_t VirtualMcu::ReadEeprom(std::size_t address) const
 {
-    return eeprom_.empty() ? 0xFF : eeprom_[address % eeprom_.size()];
+    return eeprom_.empty() || ReadsLocked() ? 0xFF : eeprom_[address % eeprom_.size()];
 }
 
 void VirtualMcu::WriteEeprom(std::size_t address, std::uint8_t value)
 {
-    if (!eeprom_.empty())
+    if (!eeprom_.empty() && !WritesLocked())
         eeprom_[address % eeprom_.size()] = value;
 }
 
@@ -75,6 +77,12 @@ void VirtualMcu::ChipErase()
     ++flashChanges_;
 }
 
+void VirtualMcu::WriteFuse(ConfigurationByte fuse, std::uint8_t value)
+{
+    if (!WritesLocked())
+        configuration_[fuse] = value;
+}
+
 std::uint8_t VirtualMcu::Instruction(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4)
 {
     const std::size_t word = static_cast<std::size_t>(b2) << 8 | b3;
@@ -83,11 +91,11 @@ std::uint8_t VirtualMcu::Instruction(std::uint8_t b1, std::uint8_t b2, std::uint
         if (b2 == 0x80)
             ChipErase();
         else if (b2 == 0xA0)
-            configuration_[FuseLow] = b4;
+            WriteFuse(FuseLow, b4);
         else if (b2 == 0xA8)
-            configuration_[FuseHigh] = b4;
+            WriteFuse(FuseHigh, b4);
         else if (b2 == 0xA4)
-            configuration_[FuseExtended] = b4;
+            WriteFuse(FuseExtended, b4);
         else if ((b2 & 0xE0) == 0xE0)
             configuration_[Lock] &= static_cast<std::uint8_t>(b4 | 0xC0);  // lock bits only get programmed
         return b3;

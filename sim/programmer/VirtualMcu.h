@@ -6,6 +6,11 @@
 // Memories behave as on the silicon: programming a flash page or a lock byte can only
 // turn bits from 1 to 0, and only a chip erase brings them back; the erase keeps the
 // EEPROM when the EESAVE fuse is programmed (reads 0).
+//
+// The lock bits guard the memories until a chip erase clears them: with LB1 programmed
+// (mode 2) the flash, the EEPROM and the fuses take no more writes; with LB2 as well
+// (mode 3) the flash and the EEPROM cannot be read either, and every read gives 0xFF.
+// The lock byte itself can always be programmed further, and read like the fuses.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +70,13 @@ public:
     // out while the fourth byte goes in.
     std::uint8_t Instruction(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4);
 
+    // Lock modes 2 and 3: writes refused; mode 3: reads refused too.
+    bool WritesLocked() const { return (configuration_[Lock] & 0x01) == 0; }
+    bool ReadsLocked() const { return (configuration_[Lock] & 0x03) == 0; }
+
 private:
     bool EesaveProgrammed() const;
+    void WriteFuse(ConfigurationByte fuse, std::uint8_t value);
 
     McuDescription description_;
     std::vector<std::uint8_t> flash_;

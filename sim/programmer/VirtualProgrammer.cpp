@@ -86,7 +86,9 @@ void VirtualProgrammer::Execute(const std::vector<std::uint8_t>& command, std::v
             reply.push_back(kQuery);
         return;
     case 'u':
-        reply.push_back(target_ ? target_->Transfer(command[1]) : 0xFF);  // MISO idles high
+        // In programming mode the chip is held in reset and its firmware does not run:
+        // the byte reaches nobody, and MISO idles high.
+        reply.push_back(target_ && !programming_ ? target_->Transfer(command[1]) : 0xFF);
         return;
     default: break;
     }

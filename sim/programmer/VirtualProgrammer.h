@@ -20,7 +20,8 @@
 //   'D' d          ack           write an EEPROM byte, address + 1
 //   ':' i1 i2 i3   result ack    serial-programming instruction, fourth byte 0x00 clocked by the programmer
 //   ';' i1 i2 i3 i4  ack         serial-programming instruction
-//   'u' d          miso          one byte through the SPI relay
+//   'u' d          miso          one byte through the SPI relay (0xFF in programming mode,
+//                                where the chip is held in reset and its firmware does not run)
 // The memory commands ('s' 'e' 'R' 'c' 'C' 'm' 'd' 'D' ':' ';') need programming mode;
 // outside it they answer a single "?", as does an unknown letter. ESC (0x1B) is ignored.
 //

@@ -70,6 +70,11 @@ std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
         SetLastSystemError(SystemErrorFromErrno(ENOENT));
         return kNoHandle;
     }
+    // The station holds the receiver's interface already: a second claim of it fails.
+    if (opens_[index] > 0) {
+        SetLastSystemError(SystemErrorFromErrno(EBUSY));
+        return kNoHandle;
+    }
     VirtualReceiver& receiver = *receivers_[index];
     if (configuredSerial_[index])
         receiver.SetSerialNumber(configured_ ? configured_() : 0);
@@ -82,7 +87,9 @@ std::intptr_t VirtualReceivers::Open(const UpoDevicePath& path)
 
 VirtualReceiver* VirtualReceivers::ByHandle(std::intptr_t handle)
 {
-    if (handle < 1 || static_cast<std::size_t>(handle) > receivers_.size()) {
+    // A handle is good from its Open to its Close.
+    if (handle < 1 || static_cast<std::size_t>(handle) > receivers_.size() ||
+        opens_[static_cast<std::size_t>(handle) - 1] == 0) {
         SetLastSystemError(SystemErrorFromErrno(EBADF));
         return nullptr;
     }

@@ -1,14 +1,18 @@
 #include "VirtualStand.h"
 
+// Without the driver open the program reaches no port: reads give 0xFF and writes are
+// lost, as with ppdev before it has found the parallel ports.
 std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
 {
     std::uint8_t value = 0xFF;
-    if (port == base_)
-        value = data_;
-    else if (port == base_ + 1)
-        value = StatusNow();
-    else if (port == base_ + 2)
-        value = control_;
+    if (active_) {
+        if (port == base_)
+            value = data_;
+        else if (port == base_ + 1)
+            value = StatusNow();
+        else if (port == base_ + 2)
+            value = control_;
+    }
     accesses_.Add({false, port, value});
     return value;
 }
@@ -16,6 +20,8 @@ std::uint8_t VirtualStand::GetPortByte(std::uint16_t port)
 void VirtualStand::SetPortByte(std::uint16_t port, std::uint8_t value)
 {
     accesses_.Add({true, port, value});
+    if (!active_)
+        return;
     if (port == base_)
         data_ = value;
     else if (port == base_ + 2)

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase {"ReadHighFuse", {':', 0x58, 0x08, 0x00}, {0x99, 0x0D}},
                       ReplyCase {"ReadSignatureByte", {':', 0x30, 0x00, 0x01}, {0x94, 0x0D}},
                       ReplyCase {"WriteLock", {';', 0xAC, 0xE0, 0x00, 0xFC}, {0x0D}},
-                      ReplyCase {"Spi", {'u', 0x99}, {0x3C}}, ReplyCase {"Unknown", {'Z'}, {'?'}},
+                      ReplyCase {"Unknown", {'Z'}, {'?'}},
                       ReplyCase {"EscapeIgnored", {0x1B, 'y'}, {0x0D}}),
     [](const auto& param) { return std::string(param.param.Name); });
 
@@ -79,6 +79,18 @@ TEST_F(VirtualProgrammerTest, MemoryCommandsNeedProgrammingMode)
     EXPECT_EQ(mcu.Erases(), 0u);
     EXPECT_EQ(mcu.Configuration()[0], 0xE1);
     EXPECT_EQ(Send({'u', 1}), Bytes {0x00});  // the relay works outside programming mode
+}
+
+// The unit's firmware runs only while the programmer lets the chip out of reset.
+TEST_F(VirtualProgrammerTest, RelayReachesTheTargetOnlyWhileTheChipRuns)
+{
+    target.answer = 0x3C;
+    EXPECT_EQ(Send({'u', 0x28}), Bytes {0x3C});
+    EnterProgramming();
+    EXPECT_EQ(Send({'u', 0x69}), Bytes {0xFF});
+    Send({'L'});
+    EXPECT_EQ(Send({'u', 0xAA}), Bytes {0x3C});
+    EXPECT_EQ(target.received, (Bytes {0x28, 0xAA}));
 }
 
 TEST_F(VirtualProgrammerTest, EepromAddressAdvancesByItself)
@@ -124,8 +136,8 @@ TEST_P(EraseTest, ErasesFlashAndLockKeepsEepromOnlyWithEesave)
 {
     EnterProgramming();
     Send({';', 0xAC, 0xA8, 0x00, GetParam().HighFuse});
-    Send({';', 0xAC, 0xE0, 0x00, 0xFC});
     Send({'A', 0, 0, 'D', 0x42});
+    Send({';', 0xAC, 0xE0, 0x00, 0xFC});
     mcu.Flash()[5] = 0x00;
     Send({'e'});
     EXPECT_EQ(mcu.Flash()[5], 0xFF);
@@ -145,6 +157,47 @@ TEST_F(VirtualProgrammerTest, LockBitsCanOnlyBeProgrammed)
     Send({';', 0xAC, 0xE0, 0x00, 0xFD});
     EXPECT_EQ(Send({':', 0x58, 0x00, 0x00}), (Bytes {0xFC, 0x0D}));
 }
+
+struct LockCase {
+    const char* Name;
+    std::uint8_t Lock;
+    bool ReadsContents;
+    bool TakesWrites;
+};
+
+class LockTest : public VirtualProgrammerTest, public ::testing::WithParamInterface<LockCase> {};
+
+// A locked chip keeps its memories to itself until an erase: mode 2 takes no writes of the
+// flash, the EEPROM or the fuses, mode 3 gives no reads of the flash and the EEPROM either.
+TEST_P(LockTest, LockBitsGuardTheMemoriesUntilAnErase)
+{
+    mcu.Flash()[0] = 0x0C;
+    mcu.Flash()[1] = 0x94;
+    mcu.Eeprom()[0] = 0x5A;
+    EnterProgramming();
+    Send({';', 0xAC, 0xE0, 0x00, GetParam().Lock});
+
+    const bool reads = GetParam().ReadsContents;
+    const std::uint8_t word[2] = {std::uint8_t(reads ? 0x94 : 0xFF), std::uint8_t(reads ? 0x0C : 0xFF)};
+    EXPECT_EQ(Send({'A', 0, 0, 'R'}), (Bytes {0x0D, word[0], word[1]}));
+    EXPECT_EQ(Send({'A', 0, 0, 'd'}), (Bytes {0x0D, std::uint8_t(reads ? 0x5A : 0xFF)}));
+    Send({'A', 0, 0x40, 'c', 0x00, 'C', 0x00, 'A', 0, 0x40, 'm'});
+    Send({'A', 0, 1, 'D', 0x11});
+    Send({';', 0xAC, 0xA0, 0x00, 0x2E});
+    const bool takes = GetParam().TakesWrites;
+    EXPECT_EQ(mcu.Flash()[128], takes ? 0x00 : 0xFF);
+    EXPECT_EQ(mcu.Eeprom()[1], takes ? 0x11 : 0xFF);
+    EXPECT_EQ(mcu.Configuration()[VirtualMcu::FuseLow], takes ? 0x2E : 0xE1);
+    // The lock byte itself still reads, and the erase opens the chip again.
+    EXPECT_EQ(Send({':', 0x58, 0x00, 0x00}), (Bytes {GetParam().Lock, 0x0D}));
+    Send({'e', 'A', 0, 1, 'D', 0x33});
+    EXPECT_EQ(mcu.Eeprom()[1], 0x33);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LockTest,
+                         ::testing::Values(LockCase {"Unlocked", 0xFF, true, true}, LockCase {"NoWrites", 0xFE, true, false},
+                                           LockCase {"NoWritesNoReads", 0xFC, false, false}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 struct FaultCase {
     const char* Name;

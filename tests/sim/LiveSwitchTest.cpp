@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -218,6 +219,35 @@ TEST(LiveSwitch, TheHealthyPositionHealsTheDevice)
     }
 }
 
+// A receiver's handle is good from its Open to its Close, and a receiver the station holds
+// cannot be opened a second time (its interface is claimed), as with the USB layer.
+TEST(VirtualReceiversHandles, AreGoodOnlyBetweenOpenAndClose)
+{
+    VirtualClock clock;
+    VirtualReceivers receivers(clock, ReceiverScript {});
+    UpoDevicePath path;
+    ASSERT_TRUE(receivers.Locate(0, path));
+    UpoPacket probe {};
+    probe[0] = upo::kIdentify;
+    UpoPacket reply {};
+    std::size_t count = 0;
+
+    const std::intptr_t handle = receivers.Open(path);
+    ASSERT_NE(handle, UpoTransport::kNoHandle);
+    EXPECT_EQ(receivers.Open(path), UpoTransport::kNoHandle);
+    EXPECT_EQ(LastSystemError(), SystemErrorFromErrno(EBUSY));
+    EXPECT_TRUE(receivers.Write(handle, probe, count));
+    EXPECT_TRUE(receivers.Read(handle, reply, count));
+    EXPECT_EQ(count, kUpoPacketSize);
+
+    receivers.Close(handle);
+    EXPECT_FALSE(receivers.Write(handle, probe, count));
+    EXPECT_EQ(LastSystemError(), SystemErrorFromErrno(EBADF));
+    EXPECT_FALSE(receivers.Read(handle, reply, count));
+    EXPECT_EQ(receivers.At(0).Requests(upo::kIdentify), 1);
+    EXPECT_NE(receivers.Open(path), UpoTransport::kNoHandle) << "closed, it opens again";
+}
+
 // A receiver the station holds open stays until it is closed; the new list holds from the
 // next search after that, and a receiver that stays keeps its counts.
 TEST(LiveSwitch, AReceiverListChangedWhileOneIsOpenHoldsOnceItIsClosed)
@@ -277,6 +307,7 @@ TEST(StationViewOf, FirmwareFollowsEveryPageWritten)
 {
     VirtualStation sim;
     EXPECT_EQ(ViewOf(sim).firmware, "стёрта");
+    sim.mcu.ChipErase();  // the unit comes locked: its flash takes a page only after an erase
     sim.mcu.LoadFlash(0, 0x0C);
     sim.mcu.WritePage(0);
     EXPECT_EQ(ViewOf(sim).firmware, "другая");
@@ -331,6 +362,7 @@ TEST(StationViewOf, LampsFollowTheStandsRegisters)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int {c.data} << " " << int {c.control});
         VirtualStation sim;
+        sim.stand.OpenDriver();
         sim.stand.SetPortByte(0x378, c.data);
         sim.stand.SetPortByte(0x37A, c.control);
         const StationView view = ViewOf(sim);

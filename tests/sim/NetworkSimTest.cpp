@@ -95,6 +95,7 @@ struct LineBench {
 
     explicit LineBench(const std::string& scenario) : script(ParseScenario(scenario).network)
     {
+        stand.OpenDriver();
         supply = std::make_unique<UnitSupply>(clock, stand, script);
         line = std::make_unique<PowerLine>(stand, *supply, script);
     }

@@ -118,6 +118,34 @@ TEST_F(StandFixture, FollowsTheBaseAddressAtEveryAccess)
         EXPECT_TRUE(a.port >= 0x278 && a.port <= 0x27A);
 }
 
+// Only an open driver reaches the port: before it is opened, after it is closed and on a
+// machine without it, reads give 0xFF and writes change nothing.
+TEST(VirtualStandDriver, OnlyAnOpenDriverReachesTheRegisters)
+{
+    const struct {
+        const char* what;
+        std::function<void(VirtualStand&)> driver;
+        bool reaches;
+    } cases[] = {
+        {"open", [](VirtualStand& p) { p.OpenDriver(); }, true},
+        {"never opened", [](VirtualStand&) {}, false},
+        {"closed again", [](VirtualStand& p) { p.OpenDriver(); p.CloseDriver(); }, false},
+        {"no driver on the machine", [](VirtualStand& p) { p.SetDriverPresent(false); p.OpenDriver(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualStand port;
+        port.SetInd(true);
+        c.driver(port);
+        port.SetPortByte(0x378, 0x12);
+        port.SetPortByte(0x37A, 0x04);
+        EXPECT_EQ(port.GetPortByte(0x378), c.reaches ? 0x12 : 0xFF);
+        EXPECT_EQ(port.GetPortByte(0x379), c.reaches ? 0x80 : 0xFF);
+        EXPECT_EQ(port.GetPortByte(0x37A), c.reaches ? 0x04 : 0xFF);
+        EXPECT_EQ(port.Data(), c.reaches ? 0x12 : 0xFF);
+    }
+}
+
 struct DelayCase {
     std::int64_t frequency;
     std::int64_t nsPerTick;

@@ -37,7 +37,7 @@ TEST(DeviceCheck, SaysForEachDeviceWhetherItIsThere)
              s.sim.stand.SetDriverPresent(false);
              s.sim.stand.OpenDriver();
          },
-         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", kProgrammer, net, receiver}},
+         {kHeading, "Порт LPT: драйвер ввода-вывода не найден", kProgrammer, netSilent, receiver}},
         {"programmer silent", "",
          [](ScenarioStation& s) { s.sim.programmer.AddFault({ProgrammerFault::NoAnswer, 'S', 0, -1}); },
          {kHeading, "Порт LPT 378: есть", "Программатор на COM1: Нет ответа от программатора (Чтение версии)", net,
