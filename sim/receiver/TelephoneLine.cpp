@@ -28,6 +28,7 @@ void TelephoneLine::UnitCommand(std::uint16_t word, std::uint16_t status)
     ++series_;
     startNs_ = clock_.NowNs();
     delivered_ = 0;
+    unanswered_ = false;
     eventsGiven_.assign(script_.events.size(), false);
     if (receiver_ && script_.lineHeldMs != 0)
         receiver_->HoldLineUntil(EndAfter(startNs_, script_.lineHeldMs));
@@ -63,6 +64,11 @@ void TelephoneLine::Advance()
             break;
         }
         const int number = ++delivered_;
+        // A receiver that was not told to receive does not take the call.
+        if (!receiver_->Receiving()) {
+            unanswered_ = true;
+            continue;
+        }
         if (Attenuated() && script_.attenuatedLost)
             continue;
         std::uint8_t status = Attenuated() ? script_.attenuatedStatus.value_or(0) : 0;

@@ -32,6 +32,9 @@ public:
     const VirtualReceiver* Attached() const { return receiver_; }
     // Whether the attenuation switch is on for the series under way.
     bool Attenuated() const { return series_ >= 2; }
+    // Whether a message of the series under way came while the receiver was not receiving
+    // (no start of reception, or a stop since): nobody took the unit's call.
+    bool CallUnanswered() const { return unanswered_; }
 
 private:
     void End();
@@ -44,5 +47,6 @@ private:
     int series_ = 0;  // since the receiver was attached
     std::int64_t startNs_ = 0;
     int delivered_ = 0;
+    bool unanswered_ = false;
     std::vector<bool> eventsGiven_;
 };

@@ -21,7 +21,7 @@ VirtualStation::VirtualStation(const Scenario& scenario)
       receivers(clock, scenario.receiver)
 {
     stand.AttachNetController(&netController);
-    unit.SetSurroundings(&supply);
+    unit.SetSurroundings(&unitSurroundings);
     // The unit calls the receiver over the stand's line when it runs its message series.
     unit.SetCommandListener([this](std::uint16_t word, std::uint16_t status) { receivers.Line().UnitCommand(word, status); });
     receivers.Line().ConnectUnit([this] { return unit.RunningCommand() == kUnitSeriesCommand; });

@@ -26,6 +26,7 @@
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
 #include "sim/station/UnitOnStand.h"
+#include "sim/station/UnitSurroundingsOnStand.h"
 #include "sim/station/VirtualBeeper.h"
 #include "sim/unit/VirtualUnit.h"
 
@@ -100,6 +101,8 @@ public:
     PowerLine powerLine;
     VirtualNetController netController;
     VirtualReceivers receivers;
+    // The unit's supply, and the receiver that takes its message series' calls.
+    UnitSurroundingsOnStand unitSurroundings{supply, receivers.Line()};
     // Backups of the simulated EEPROM go apart from the real station's; the
     // demonstration firmware lives in a folder of its own while the station runs.
     StationFiles files;

@@ -3,6 +3,8 @@
 #include "ProcedureFixture.h"
 #include "platform/UpoTransport.h"
 #include "procedures/LineMsgTest.h"
+#include "uoo/UooChannel.h"
+#include "upo/UpoLink.h"
 #include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,42 @@ TEST_F(LineMsgFixture, HealthyRunTakesBothSeries)
     EXPECT_EQ(r.Register(6), 6);
     EXPECT_EQ(r.Register(7), 7);
     ExpectLeftUsable();
+}
+
+// The receiver takes the unit's calls only while it receives: a series run without the
+// start of reception, or after a stop, reaches nobody, and the unit ends it with 12.
+TEST_F(LineMsgFixture, TheReceiverTakesTheSeriesOnlyWhileItReceives)
+{
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> requests;  // sent between the open and the series
+        std::size_t taken;
+        std::uint32_t result;
+    } cases[] = {
+        {"started", {upo::kStartReceive}, 3, 0},
+        {"never started", {}, 0, 12},
+        {"started, then stopped", {upo::kStartReceive, upo::kStop}, 0, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station.reset();
+        shell = WatchingShell {};
+        Build();
+        UpoLink& upo = station->Upo();
+        upo.UpoOpen();
+        for (const std::uint8_t request : c.requests)
+            request == upo::kStartReceive ? upo.UpoStartReceive() : upo.UpoStop();
+        std::uint32_t status = station->Uoo().UooCommand(0x3110, true);
+        while ((status & kUooDone) == 0) {
+            int state = 0;
+            upo.UpoReceiveMessages(state);
+            sim->clock.Sleep(50);
+            status = station->Uoo().UooCommand(kUooPoll, true);
+        }
+        EXPECT_EQ(status & 0xFF, c.result);
+        EXPECT_EQ(sim->receivers.At(0).RecentMessages().size(), c.taken);
+        upo.UpoClose();
+    }
 }
 
 TEST_F(LineMsgFixture, SettingsSkipThePromptsAndSwitchTheSound)
