@@ -7,7 +7,6 @@
 #include "stand/Stand.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -70,36 +69,16 @@ std::string ProgrammerCommandText(std::span<const std::uint8_t> command)
     return text;
 }
 
-// Whether every byte is 0xFF; memcmp against an erased block, as the panel may look at
-// every pump of a whole shift.
-bool Erased(const std::uint8_t* bytes, std::size_t count)
-{
-    static const std::vector<std::uint8_t> block(4096, 0xFF);
-    for (std::size_t at = 0; at < count; at += block.size())
-        if (std::memcmp(bytes + at, block.data(), std::min(block.size(), count - at)) != 0)
-            return false;
-    return true;
-}
-
-// Whether the flash holds the image and nothing else.
-bool Holds(const std::vector<std::uint8_t>& flash, const std::vector<std::uint8_t>& image)
-{
-    return flash.size() >= image.size() && std::equal(image.begin(), image.end(), flash.begin()) &&
-           Erased(flash.data() + image.size(), flash.size() - image.size());
-}
-
 // The firmware loads of the virtual station write the demonstration images; anything
 // else in the flash (a real firmware file, a load broken off) cannot be told apart here.
 std::string FirmwareHeld(const std::vector<std::uint8_t>& flash)
 {
-    static const std::vector<std::uint8_t> probe = DemoFirmwareImage(DemoFirmware::Probe20);
-    static const std::vector<std::uint8_t> working = DemoFirmwareImage(DemoFirmware::PN420);
-    if (Erased(flash.data(), flash.size()))
-        return "стёрта";
-    if (Holds(flash, probe))
-        return "тестовая";
-    if (Holds(flash, working))
-        return "рабочая";
+    switch (ContentsOfFlash(flash)) {
+    case FlashContents::Erased: return "стёрта";
+    case FlashContents::TestFirmware: return "тестовая";
+    case FlashContents::WorkingFirmware: return "рабочая";
+    case FlashContents::Other: break;
+    }
     return "другая";
 }
 

@@ -94,9 +94,11 @@ VirtualStation::~VirtualStation()
 void VirtualStation::PrepareChip(const ChipScript& chip)
 {
     chip_ = chip;
-    // A chip as it comes to the stand: nothing in its flash (as the simulated chip is
-    // built), fuses and lock as the working-firmware load leaves them.
+    // A chip as it comes to the stand: the test firmware in its flash, so the unit's tests
+    // run without a load first; fuses and lock as the working-firmware load leaves them.
     std::fill(mcu.Flash().begin(), mcu.Flash().end(), 0xFF);
+    const std::vector<std::uint8_t> test = DemoFirmwareImage(DemoFirmware::Probe20);
+    std::copy(test.begin(), test.end(), mcu.Flash().begin());
     mcu.Configuration() = {0x2E, 0xE7, 0xFF, 0xFC};
     mcu.KeepLockThroughErases(chip.lockSurvivesErases);
 

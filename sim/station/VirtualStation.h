@@ -25,6 +25,7 @@
 #include "sim/receiver/VirtualReceivers.h"
 #include "sim/scenario/Scenario.h"
 #include "sim/stand/VirtualStand.h"
+#include "sim/station/FirmwareOnChip.h"
 #include "sim/station/UnitOnStand.h"
 #include "sim/station/UnitSurroundingsOnStand.h"
 #include "sim/station/VirtualBeeper.h"
@@ -91,7 +92,9 @@ public:
     VirtualBeeper beeper{clock};
     VirtualMcu mcu{DescribeChip(ctMEGA16)};
     VirtualUnit unit;
-    VirtualProgrammer programmer{mcu, &unit};
+    // The unit answers the programmer's relay only while its chip runs the test firmware.
+    FirmwareOnChip firmwareOnChip{mcu, unit};
+    VirtualProgrammer programmer{mcu, &firmwareOnChip};
     // The unit senses the stand's outputs and drives its inputs, as the scenario says.
     UnitOnStand unitOnStand;
     VirtualSerialPortFactory ports{clock};

@@ -47,6 +47,33 @@ TEST_F(GeneralFixture, HealthyUnitPasses)
     ExpectLeftUsable();
 }
 
+// The unit speaks the test protocol only while its chip runs the test firmware: the
+// chip as it comes and after the test-firmware load, not after the working-firmware
+// load, nor with its flash erased.
+TEST_F(GeneralFixture, TheUnitAnswersOnlyWithItsTestFirmwareInTheFlash)
+{
+    const struct {
+        const char* what;
+        std::function<void(GeneralFixture&)> before;
+        const char* label;
+    } cases[] = {
+        {"as it comes", [](GeneralFixture&) {}, "Верно"},
+        {"after the test-firmware load", [](GeneralFixture& f) { f.station->Execute(TActionId::ActProbe20); }, "Верно"},
+        {"after the working-firmware load", [](GeneralFixture& f) { f.station->Execute(TActionId::ActPN420); }, "Ошибка"},
+        {"erased", [](GeneralFixture& f) { f.sim->mcu.ChipErase(); }, "Ошибка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        station.reset();
+        shell = ScriptedShell {};
+        Build();
+        c.before(*this);
+        shell.messages.clear();
+        station->Execute(TActionId::ActTGeneric);
+        EXPECT_EQ(shell.ResultText(TResultLabel::STGeneric), c.label);
+    }
+}
+
 TEST_F(GeneralFixture, WaitsTheSettleTimeThenPollsUntilTheUnitEnds)
 {
     Rule(0x3D00, [](UnitCommandRule& r) { r.durationMs = 20'000; });

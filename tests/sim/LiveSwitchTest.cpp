@@ -306,8 +306,9 @@ TEST(LiveSwitch, AnEventAddedDuringASeriesComes)
 TEST(StationViewOf, FirmwareFollowsEveryPageWritten)
 {
     VirtualStation sim;
-    EXPECT_EQ(ViewOf(sim).firmware, "стёрта");
+    EXPECT_EQ(ViewOf(sim).firmware, "тестовая");
     sim.mcu.ChipErase();  // the unit comes locked: its flash takes a page only after an erase
+    EXPECT_EQ(ViewOf(sim).firmware, "стёрта");
     sim.mcu.LoadFlash(0, 0x0C);
     sim.mcu.WritePage(0);
     EXPECT_EQ(ViewOf(sim).firmware, "другая");
@@ -319,7 +320,7 @@ TEST(StationViewOf, FirmwareAndLockFollowTheLoads)
 {
     LiveStation s;
     StationView view = ViewOf(s.sim);
-    EXPECT_EQ(view.firmware, "стёрта");
+    EXPECT_EQ(view.firmware, "тестовая");
     EXPECT_TRUE(view.locked);
     EXPECT_TRUE(view.settingsValid);
     EXPECT_EQ(view.lastProgrammerCommand, "");
