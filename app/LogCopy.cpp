@@ -1,10 +1,10 @@
 #include "LogCopy.h"
 
-#include <QFileInfo>
-
 #include <cstdio>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QFileInfo>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif

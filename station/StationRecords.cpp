@@ -102,7 +102,6 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-
 DayLog::DayLog(std::string folder, WallClock& wall, std::function<void(const std::string&)> report)
     : folder_(std::move(folder)), wall_(wall), report_(std::move(report))
 {

@@ -36,8 +36,10 @@ void VirtualMcu::WritePage(std::size_t bytePosition)
     if (pageBuffer_.empty() || flash_.empty())
         return;
     const std::size_t start = bytePosition % flash_.size() / pageBuffer_.size() * pageBuffer_.size();
-    for (std::size_t k = 0; k < pageBuffer_.size() && start + k < flash_.size() && !WritesLocked(); ++k)
-        flash_[start + k] &= pageBuffer_[k];
+    // A locked chip takes the command and empties its buffer, but keeps its flash.
+    if (!WritesLocked())
+        for (std::size_t k = 0; k < pageBuffer_.size() && start + k < flash_.size(); ++k)
+            flash_[start + k] &= pageBuffer_[k];
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     ++pageWrites_;
     ++flashChanges_;

@@ -14,5 +14,6 @@ std::vector<std::uint8_t> DemoFirmwareImage(DemoFirmware which);
 // one of them (a real firmware file, a load broken off) is Other.
 enum class FlashContents { Erased, TestFirmware, WorkingFirmware, Other };
 FlashContents ContentsOfFlash(const std::vector<std::uint8_t>& flash);
+
 // Writes the image as an Intel HEX file; raises StationError when it cannot.
 void WriteDemoFirmwareFile(DemoFirmware which, const std::string& path);

@@ -715,7 +715,7 @@ TEST_F(ProgramRun, WithoutADisplayAnUnattendedRunWorksAndTheWindowIsRefusedInOur
     }
 }
 
-
+// Polls until the condition holds; false when it did not within a minute.
 bool WaitUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer waited;

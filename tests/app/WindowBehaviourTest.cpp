@@ -16,11 +16,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include <random>
 
@@ -306,35 +306,25 @@ TEST_F(WindowBehaviour, MissingDriverIsReportedAndEndsTheProgram)
 // "Прервать" itself after two hours of station time, and says that it had to.
 TEST_F(WindowBehaviour, AnUnattendedWaitEndsWithoutAnAnswer)
 {
-    const struct {
-        const char* scenario;
-        TActionId action;
-    } cases[] = {
-        {"unit 3D00 time never\n", TActionId::ActTGeneric},
-    };
-    Store()->setValue(QStringLiteral("TFmMain/RbRev6_Checked"), QStringLiteral("True"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scenario);
-        SCOPED_TRACE(static_cast<int>(c.action));
-        sim.Rescript(ParseScenario(c.scenario));
-        auto window = MakeWindow();
-        window->SetScriptedOperator(true, {});
-        const std::int64_t start = sim.clock.NowNs();
-        constexpr std::int64_t kTwoHoursNs = 2LL * 3600 * 1'000'000'000;
-        bool watchdog = false;
-        QTimer timer;
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (!watchdog && sim.clock.NowNs() - start > kTwoHoursNs && window->SFAbort->isVisible()) {
-                watchdog = true;
-                window->SFAbort->BtCancel->click();
-            }
-        });
-        timer.start();
-        window->GetStation().Execute(c.action);
-        timer.stop();
-        EXPECT_FALSE(watchdog) << "still waiting after two hours of station time";
-    }
+    sim.Rescript(ParseScenario("unit 3D00 time never\n"));
+    auto window = MakeWindow();
+    window->SetScriptedOperator(true, {});
+    const std::int64_t start = sim.clock.NowNs();
+    constexpr std::int64_t kTwoHoursNs = 2LL * 3600 * 1'000'000'000;
+    bool watchdog = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!watchdog && sim.clock.NowNs() - start > kTwoHoursNs && window->SFAbort->isVisible()) {
+            watchdog = true;
+            window->SFAbort->BtCancel->click();
+        }
+    });
+    timer.start();
+    window->GetStation().Execute(TActionId::ActTGeneric);
+    timer.stop();
+    EXPECT_FALSE(watchdog) << "still waiting after two hours of station time";
+    EXPECT_EQ(window->ResultText(TResultLabel::STGeneric), "Ошибка");
 }
 
 // A station left open for days: the window keeps the latest 20 000 lines of its log (more
