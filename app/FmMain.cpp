@@ -112,6 +112,7 @@ TFmMain::TFmMain(StationDevices devices, std::unique_ptr<QSettings> store, FmMai
     // The stored settings come back before the start-up, so that the stand is put into
     // its idle state at the address the station is configured for.
     RestoreSettings();
+    station_.SetSettingsCopy(options_.settingsCopy);
     station_.FormCreate();
 
     // Idle-time update of the actions: whenever the event loop is about to wait.
@@ -269,6 +270,9 @@ void TFmMain::BuildMenu()
     ActAskUnitNumber = system->addAction(QStringLiteral("Запрашивать номер УОО"));
     ActAskUnitNumber->setObjectName(QStringLiteral("ActAskUnitNumber"));
     ActAskUnitNumber->setCheckable(true);
+    ActVerifyWrites = system->addAction(QStringLiteral("Проверять запись"));
+    ActVerifyWrites->setObjectName(QStringLiteral("ActVerifyWrites"));
+    ActVerifyWrites->setCheckable(true);
     if (options_.showVirtualStand) {
         ActVirtualStand = system->addAction(QStringLiteral("Виртуальный стенд"));
         ActVirtualStand->setObjectName(QStringLiteral("ActVirtualStand"));
@@ -417,6 +421,7 @@ void TFmMain::ApplySettings(const StationSettings& settings)
     CBNetReduce->setChecked(settings.CBNetReduce);
     CBCycles->setChecked(settings.CBCycles);
     ActAskUnitNumber->setChecked(settings.AskUnitNumber);
+    ActVerifyWrites->setChecked(settings.VerifyWrites);
 }
 
 // ---- Shell ----
@@ -636,6 +641,7 @@ StationSettings TFmMain::Settings() const
     settings.CBNetReduce = CBNetReduce->isChecked();
     settings.CBCycles = CBCycles->isChecked();
     settings.AskUnitNumber = ActAskUnitNumber->isChecked();
+    settings.VerifyWrites = ActVerifyWrites->isChecked();
     return settings;
 }
 
@@ -671,6 +677,37 @@ std::optional<std::string> TFmMain::AskUnitNumber()
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue().toStdString();
+}
+
+TSettingsAnswer TFmMain::AskWhichSettings(const std::string& text)
+{
+    const QString caption = QStringLiteral("Загрузка PN420");
+    if (scriptedOperator_) {
+        // As with a message box: nobody would see the question, so it goes to the log.
+        std::string line = "[" + caption.toStdString() + "] " + OneLine(text);
+        if (options_.unattended)
+            WriteToLogCopy(line);
+        else
+            station_.LogLine(line);
+        const TSettingsAnswer answer = operator_.WhichSettings();
+        // The run was asked to load the unit and did not.
+        if (answer == TSettingsAnswer::Cancel)
+            unattendedFailed_ = true;
+        return answer;
+    }
+    QMessageBox box(QMessageBox::Question, caption, Q(text), QMessageBox::NoButton, this);
+    QPushButton* unit = box.addButton(QStringLiteral("Записать его параметры"), QMessageBox::AcceptRole);
+    QPushButton* factory = box.addButton(QStringLiteral("Записать параметры по умолчанию"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    // The safe answer is the one Enter and Esc give.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == unit)
+        return TSettingsAnswer::Unit;
+    if (box.clickedButton() == factory)
+        return TSettingsAnswer::Factory;
+    return TSettingsAnswer::Cancel;
 }
 
 void TFmMain::Terminate()

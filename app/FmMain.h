@@ -41,6 +41,8 @@ struct FmMainOptions {
     // Set on a watched virtual station: the "Система" menu gets "Виртуальный стенд",
     // which calls it to show the training stand's panel.
     std::function<void()> showVirtualStand;
+    // --eeprom-from: every working-firmware load of the run writes this copy's settings.
+    std::string settingsCopy;
 };
 
 class TFmMain : public QMainWindow, public Shell {
@@ -93,6 +95,7 @@ public:
     void CloseMainWindow() override;
     void Terminate() override;
     std::optional<std::string> AskUnitNumber() override;
+    TSettingsAnswer AskWhichSettings(const std::string& text) override;
 
     // Controls of the design.
     QPlainTextEdit* MmLog = nullptr;
@@ -111,6 +114,8 @@ public:
     SetupDialog* SFSetup = nullptr;
     // "Запрашивать номер УОО" of the "Система" menu, checkable.
     QAction* ActAskUnitNumber = nullptr;
+    // "Проверять запись" of the "Система" menu, checkable: the loads read back what they wrote.
+    QAction* ActVerifyWrites = nullptr;
     QAction* ActReport = nullptr;  // "Отчёт о проверках"
     QAction* ActVirtualStand = nullptr;  // "Виртуальный стенд", on a watched virtual station only
 

@@ -7,8 +7,15 @@ const QString kTop = QStringLiteral("Top");
 const QString kState = QStringLiteral("WindowState");
 const QString kNormal = QStringLiteral("Normal");
 const QString kMinimized = QStringLiteral("Minimized");
-// The records' own settings, beside the window's group.
-const QString kAskUnitNumber = QStringLiteral("Records/AskUnitNumber");
+// The station's own switches of the "Система" menu, beside the window's group.
+struct StoredSwitch {
+    const char* key;
+    bool StationSettings::*value;
+};
+const StoredSwitch kSwitches[] = {
+    {"Records/AskUnitNumber", &StationSettings::AskUnitNumber},
+    {"Records/VerifyWrites", &StationSettings::VerifyWrites},
+};
 const QString kTrue = QStringLiteral("true");
 const QString kFalse = QStringLiteral("false");
 }
@@ -34,7 +41,8 @@ void SaveStoredSettings(QSettings& store, const StationSettings& settings)
     for (const StoredValue& v : StoredValuesOf(settings))
         store.setValue(QString::fromStdString(v.name), QString::fromStdString(v.value));
     store.endGroup();
-    store.setValue(kAskUnitNumber, settings.AskUnitNumber ? kTrue : kFalse);
+    for (const StoredSwitch& s : kSwitches)
+        store.setValue(QString::fromUtf8(s.key), settings.*s.value ? kTrue : kFalse);
     store.sync();
 }
 
@@ -54,13 +62,16 @@ QStringList RestoreStoredSettings(QSettings& store, StationSettings& settings)
             refused << QStringLiteral("%1 = \"%2\"").arg(key, value);
     }
     store.endGroup();
-    if (store.contains(kAskUnitNumber)) {
-        const QString value = store.value(kAskUnitNumber).toString();
+    for (const StoredSwitch& s : kSwitches) {
+        const QString key = QString::fromUtf8(s.key);
+        if (!store.contains(key))
+            continue;
+        const QString value = store.value(key).toString();
         const QString word = value.trimmed();
-        // Only the two words: anything else leaves the question off, and is said.
-        settings.AskUnitNumber = word == kTrue;
+        // Only the two words: anything else leaves the switch off, and is said.
+        settings.*s.value = word == kTrue;
         if (word != kTrue && word != kFalse)
-            refused << QStringLiteral("%1 = \"%2\"").arg(kAskUnitNumber, value);
+            refused << QStringLiteral("%1 = \"%2\"").arg(key, value);
     }
     return refused;
 }

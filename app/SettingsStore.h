@@ -1,7 +1,7 @@
 #pragma once
 // The settings between runs: the fifteen stored control values under the group
-// "TFmMain" of the store, and the records' own under "Records" (AskUnitNumber: "true" or
-// "false") (the registry key Software\Kelvorn\TestPN420 on Windows, the
+// "TFmMain" of the store, and the "Система" menu's switches under "Records" (AskUnitNumber,
+// VerifyWrites: "true" or "false") (the registry key Software\Kelvorn\TestPN420 on Windows, the
 // INI file QSettings keeps for Kelvorn/TestPN420 elsewhere).
 #include "core/Settings.h"
 

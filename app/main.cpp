@@ -2,7 +2,8 @@
 //
 // Exit codes: 0 normally, and for an unattended run (--run, --quit-when-idle) when every
 // test passed and no message box reported an error; 1 when a test failed, a message
-// box reported an error, or an end signal stopped the run; 2 for a usage error.
+// box reported an error, a working-firmware load was cancelled at the question which
+// settings to write, or an end signal stopped the run; 2 for a usage error.
 // --report makes the report of the journal instead, without a window (ReportCommand.h).
 #include "station/ActionTable.h"
 #include "app/ApplicationSetup.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -112,7 +114,12 @@ int Run(QApplication& app, bool noDisplay)
     const QCommandLineOption scenarioFile(QStringLiteral("scenario"),
                                           QStringLiteral("Поведение виртуального стенда по сценарию из <файла>."),
                                           QStringLiteral("файл"));
+    const QCommandLineOption eepromFrom(QStringLiteral("eeprom-from"),
+                                        QStringLiteral("Загрузка PN420 записывает в УОО параметры из копии EEPROM "
+                                                       "<файл> (eeprom-....hex); только вместе с --run ActPN420."),
+                                        QStringLiteral("файл"));
     parser.addOption(run);
+    parser.addOption(eepromFrom);
     parser.addOption(scenarioFile);
     parser.addOption(virtualStation);
     parser.addOption(logFile);
@@ -150,6 +157,16 @@ int Run(QApplication& app, bool noDisplay)
         if (!action)
             return UsageError(QStringLiteral("неизвестное действие %1").arg(name));
         options.runActions.push_back(action->id);
+    }
+    if (parser.isSet(eepromFrom)) {
+        // The copy is for the working-firmware loads of this run; without one it would
+        // wait unused, and the operator would think the unit has its settings.
+        if (std::find(options.runActions.begin(), options.runActions.end(), TActionId::ActPN420) ==
+            options.runActions.end())
+            return UsageError(QStringLiteral("--eeprom-from требует --run ActPN420"));
+        options.settingsCopy = parser.value(eepromFrom).toStdString();
+        if (options.settingsCopy.empty())
+            return UsageError(QStringLiteral("--eeprom-from: не указан файл"));
     }
     options.unattended = options.quitWhenIdle || !options.runActions.empty();
     unattendedRun = options.unattended;

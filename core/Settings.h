@@ -26,6 +26,9 @@ struct StationSettings {
     // "Запрашивать номер УОО" of the "Система" menu: the test-firmware load asks for the
     // unit's number first. Stored apart from the fifteen values (Records/AskUnitNumber).
     bool AskUnitNumber = false;
+    // "Проверять запись" of the "Система" menu: each load reads back what it wrote and
+    // compares. Off by default; stored beside AskUnitNumber (Records/VerifyWrites).
+    bool VerifyWrites = false;
 };
 
 // Items of the two drop-down lists, in their order.

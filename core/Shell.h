@@ -12,6 +12,10 @@
 enum class TMsgIcon { None, Error, Warning, Information, Question };
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
+// The answer to the question which settings block the working-firmware load writes:
+// the unit's own (the one the question names), the factory settings, or nothing at all.
+enum class TSettingsAnswer { Unit, Factory, Cancel };
+
 // Modal results and message-box answers, with the values the dialogs have always used.
 inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
@@ -73,4 +77,9 @@ public:
     // settings say so (StationSettings::AskUnitNumber): the text entered, maybe empty
     // (typed or from a bar-code scanner), or nothing when the operator cancelled.
     virtual std::optional<std::string> AskUnitNumber() = 0;
+
+    // Asks, before the working-firmware load touches the chip, which settings block to
+    // write when the one at hand may not be this unit's. `text` names the unit; "Отмена"
+    // is the default answer, and the only one of a run that nobody watches.
+    virtual TSettingsAnswer AskWhichSettings(const std::string& text) = 0;
 };

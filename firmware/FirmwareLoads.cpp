@@ -1,16 +1,21 @@
 #include "FirmwareLoads.h"
 
 #include "core/ShellOps.h"
+#include "core/HexText.h"
 #include "firmware/EepromBackup.h"
 #include "firmware/SettingsBlock.h"
+#include "firmware/SettingsCopy.h"
 #include "firmware/TextFile.h"
+#include "firmware/WaitingUnit.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
 #include "programmer/AVRLoader.h"
 
 #include <algorithm>
-#include <optional>
+#include <ctime>
 #include <exception>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -113,6 +118,136 @@ bool AskForUnitNumber(StationContext& ctx)
     return true;
 }
 
+// ---- Read-back check ("Проверять запись") ----
+
+const std::string kVerifyHeading = "===Проверяю запись=======================";
+
+// The first difference between what was written and what the chip gave back, as the
+// error that ends the load.
+void CompareReadBack(const char* memory, std::span<const std::uint8_t> written, std::span<const std::uint8_t> read)
+{
+    const auto [w, r] = std::mismatch(written.begin(), written.end(), read.begin(), read.end());
+    if (w == written.end())
+        return;
+    const auto address = static_cast<std::uint32_t>(w - written.begin());
+    throw StationError(std::string("Ошибка проверки записи: ") + memory + ", адрес 0x" + HexWord(address) +
+                       ": записано 0x" + HexByte(*w) + ", прочитано 0x" + HexByte(*r));
+}
+
+void VerifyEeprom(TAVRLoader& loader, const EepromImage& written)
+{
+    EepromImage read{};
+    loader.ReadEEPROM(read, static_cast<int>(read.size()));
+    CompareReadBack("EEPROM", written, read);
+}
+
+// The whole flash is compared: after the erase, what the file leaves blank reads 0xFF.
+void VerifyFlash(TAVRLoader& loader, const std::vector<std::string>& lines)
+{
+    const int size = loader.GetSizeFlash();
+    std::vector<std::uint8_t> written(static_cast<std::size_t>(size), 0xFF);
+    loader.HexToBin(lines, written, size);
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(size), 0xFF);
+    loader.ReadFlash(read, size);
+    CompareReadBack("флэш-память", written, read);
+}
+
+// ---- Which settings block the working-firmware load writes ----
+
+struct SettingsChoice {
+    enum class Kind { Held, Copy, Factory };
+    explicit SettingsChoice(Kind k) : kind(k) {}
+    Kind kind;
+    EepromImage copyImage{};  // Copy: the image read from the copy
+    std::string copy;         // Held, Copy: the copy the block is kept in, when known
+};
+
+std::string CalendarText(std::int64_t seconds)
+{
+    const std::tm local = LocalCalendar(seconds);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+    return text;
+}
+
+std::string UnitNamed(const UnitSettingsOrigin& unit)
+{
+    return "УОО " + (unit.unitNumber.empty() ? std::string("без номера") : "№ " + unit.unitNumber) + " (прогон " +
+           unit.unitRun + ")";
+}
+
+SettingsChoice FromCopy(const std::string& path)
+{
+    SettingsChoice choice(SettingsChoice::Kind::Copy);
+    choice.copyImage = ReadSettingsCopy(path);
+    choice.copy = path;
+    return choice;
+}
+
+SettingsChoice Factory()
+{
+    return SettingsChoice(SettingsChoice::Kind::Factory);
+}
+
+// Settled before the chip is touched: nothing reaches the programmer until the block
+// to write is known, and a copy that will not do is refused first. Nothing: the
+// operator cancelled the load.
+std::optional<SettingsChoice> ChooseSettings(StationContext& ctx, const StationSettings& settings)
+{
+    const StationMemory& memory = ctx.memory;
+    if (!memory.settingsCopy.empty())
+        return FromCopy(memory.settingsCopy);
+    if (!settings.CBSaveEEPROM)
+        return Factory();
+    if (!ctx.state.SavedParamsInvalid) {
+        const std::optional<UnitSettingsOrigin>& held = memory.heldBlock;
+        SettingsChoice heldChoice(SettingsChoice::Kind::Held);
+        if (held)
+            heldChoice.copy = held->copy;
+        // The block read by this unit's own test-firmware load.
+        if (!held || held->unitRun == memory.unitRun)
+            return heldChoice;
+        // A test-firmware load since then never read this unit's block: the one held is
+        // an earlier unit's.
+        const std::string text = "Сохраненные параметры прочитаны из другого УОО: " + UnitNamed(*held) + ", " +
+                                 CalendarText(held->readSeconds) +
+                                 ".\nПараметры УОО, которое на стенде сейчас (прогон " + memory.unitRun +
+                                 "), не прочитаны.\n\nЕсли на стенде то же УОО, запишите его параметры; "
+                                 "параметры по умолчанию - только для нового УОО.";
+        switch (ctx.shell.AskWhichSettings(text)) {
+        case TSettingsAnswer::Unit:
+            return heldChoice;
+        case TSettingsAnswer::Factory:
+            return Factory();
+        case TSettingsAnswer::Cancel:
+            break;
+        }
+        return std::nullopt;
+    }
+    // Nothing held since the program started: a unit read before a restart may still be
+    // waiting for its settings.
+    std::string problem;
+    const std::optional<UnitSettingsOrigin> waiting = WaitingUnitFile(ctx.files.waitingUnitFile).Read(&problem);
+    if (!problem.empty())
+        ctx.shell.LogLine(problem);
+    if (!waiting || waiting->unitRun == memory.unitRun)
+        return Factory();
+    const std::string text = "Параметры УОО с запуска программы не прочитаны.\nЗагрузки PN420 ожидает " +
+                             UnitNamed(*waiting) + ": его параметры прочитаны " + CalendarText(waiting->readSeconds) +
+                             " и сохранены в копии\n" + waiting->copy +
+                             "\n\nЕсли на стенде это УОО, запишите его параметры из копии; параметры по "
+                             "умолчанию - только для нового УОО.";
+    switch (ctx.shell.AskWhichSettings(text)) {
+    case TSettingsAnswer::Unit:
+        return FromCopy(waiting->copy);
+    case TSettingsAnswer::Factory:
+        return Factory();
+    case TSettingsAnswer::Cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string CleanUnitNumber(std::string_view text)
@@ -166,8 +301,14 @@ void ActProbe20Execute(StationContext& ctx)
 
     shell.LogLine("===Сохраняю установленные параметры======");
     shell.SetProgressVisible(true);
+    // Read whole or not at all: a read cut off halfway leaves the image and its flag as
+    // the last whole read left them, never half of one unit's block and half another's.
+    EepromImage read{};
+    loader.ReadEEPROM(read, static_cast<int>(read.size()));
     EepromImage& image = ctx.state.FEepromImage;
-    loader.ReadEEPROM(image, static_cast<int>(image.size()));
+    image = read;
+    ctx.notes.eepromRead = true;
+    ctx.notes.eepromReadSeconds = ctx.wallClock.NowSeconds();
     BackUp(ctx, image);
     if (SettingsBlockValid(image)) {
         ctx.state.SavedParamsInvalid = false;
@@ -187,6 +328,10 @@ void ActProbe20Execute(StationContext& ctx)
     loader.SetFuses(WithoutLockBits(loader.GetFuses()));
     loader.WriteFuse();
     loader.WriteFlash(lines);
+    if (shell.Settings().VerifyWrites) {
+        shell.LogLine(kVerifyHeading);
+        VerifyFlash(loader, lines);
+    }
 }
 
 void ActPN420Execute(StationContext& ctx)
@@ -195,18 +340,38 @@ void ActPN420Execute(StationContext& ctx)
     TAVRLoader& loader = ctx.AVRLoader;
     const StationSettings settings = shell.Settings();
 
+    const std::optional<SettingsChoice> choice = ChooseSettings(ctx, settings);
+    if (!choice) {
+        ctx.notes.loadCancelled = true;
+        shell.LogLine("Загрузка отменена");
+        return;
+    }
+
     LoadGuard guard(shell);
     shell.SetProgressVisible(true);
     loader.SetPortName(settings.CmBCOM);
     loader.ChipErase();
 
-    EepromImage& image = ctx.state.FEepromImage;
-    if (settings.CBSaveEEPROM && !ctx.state.SavedParamsInvalid) {
+    // A copy's block goes to the chip without taking the place of the one held: a later
+    // load of the unit the station read keeps writing that unit's own.
+    EepromImage fromCopy{};
+    EepromImage& image = choice->kind == SettingsChoice::Kind::Copy ? fromCopy : ctx.state.FEepromImage;
+    switch (choice->kind) {
+    case SettingsChoice::Kind::Copy:
+        std::copy(choice->copyImage.begin() + kSettingsFirst, choice->copyImage.begin() + kSettingsChecksum + 1,
+                  image.begin() + kSettingsFirst);
         shell.LogLine("===Загружаю сохранённые параметры========");
-    } else {
+        shell.LogLine("Параметры из копии " + choice->copy);
+        break;
+    case SettingsChoice::Kind::Held:
+        shell.LogLine("===Загружаю сохранённые параметры========");
+        break;
+    case SettingsChoice::Kind::Factory:
         PutDefaultParams(image);
         shell.LogLine("===Загружаю параметры по умолчанию=======");
+        break;
     }
+    ctx.notes.eepromRestoredFrom = choice->kind == SettingsChoice::Kind::Factory ? std::string() : choice->copy;
     std::fill(image.begin(), image.begin() + kSettingsFirst, 0);
     std::fill(image.begin() + kSettingsChecksum + 1, image.end(), 0);
     loader.WriteEEPROM(image, static_cast<int>(image.size()));
@@ -217,6 +382,12 @@ void ActPN420Execute(StationContext& ctx)
     const std::vector<std::string> lines = LoadTextLines(file);
     shell.LogLine(file);
     loader.WriteFlash(lines);
+    // Before the lock: a chip that fails the check is left unlocked, to be loaded again.
+    if (settings.VerifyWrites) {
+        shell.LogLine(kVerifyHeading);
+        VerifyEeprom(loader, image);
+        VerifyFlash(loader, lines);
+    }
 
     TFuseItems fuses = WithoutLockBits(loader.GetFuses());
     if (shell.Settings().CBProtect)

@@ -3,7 +3,7 @@
 // read and kept, and the working firmware, with those settings (or the factory ones)
 // written back and the chip locked on request.
 #include "core/Shell.h"
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 #include <string>
 #include <string_view>

@@ -15,10 +15,15 @@ int WriteTemporaryFile(const std::string& folder, const std::string& contents, s
 // Gives the file `temporary` the name `path`, never over an existing file.
 int PlaceUnderNewName(const std::string& temporary, const std::string& path);
 
+// Gives the file `temporary` the name `path`, replacing a file of that name in one step:
+// a reader finds the old file or the new one, whole, never a part of either.
+int ReplaceWithFile(const std::string& temporary, const std::string& path);
 // Whether a failure of PlaceUnderNewName means that the name is taken.
 bool NameTaken(int code);
 
 void RemoveFile(const std::string& path);
+// Removes the file at `path`; 0 also when there was none.
+int RemoveFileIfPresent(const std::string& path);
 
 // Creates a new folder that only this user may use, named `prefix` and a unique suffix,
 // in the system's folder for temporary files; its path, or empty text on a failure.

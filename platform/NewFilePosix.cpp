@@ -1,6 +1,7 @@
 #include "NewFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -67,6 +68,11 @@ int PlaceUnderNewName(const std::string& temporary, const std::string& path)
     return 0;
 }
 
+int ReplaceWithFile(const std::string& temporary, const std::string& path)
+{
+    return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
 bool NameTaken(int code)
 {
     return code == EEXIST;
@@ -75,6 +81,11 @@ bool NameTaken(int code)
 void RemoveFile(const std::string& path)
 {
     ::unlink(path.c_str());
+}
+
+int RemoveFileIfPresent(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 std::string CreatePrivateTempFolder(const std::string& prefix)

@@ -71,6 +71,14 @@ int PlaceUnderNewName(const std::string& temporary, const std::string& path)
     return LastError();
 }
 
+int ReplaceWithFile(const std::string& temporary, const std::string& path)
+{
+    if (::MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return LastError();
+}
+
 bool NameTaken(int code)
 {
     return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
@@ -79,6 +87,14 @@ bool NameTaken(int code)
 void RemoveFile(const std::string& path)
 {
     ::DeleteFileW(WideFromUtf8(path).c_str());
+}
+
+int RemoveFileIfPresent(const std::string& path)
+{
+    if (::DeleteFileW(WideFromUtf8(path).c_str()))
+        return 0;
+    const int error = LastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
 }
 
 std::string CreatePrivateTempFolder(const std::string& prefix)

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Проверить все": every test of the action list (tag not 0), in the list's order, through
 // the same handlers as their buttons; by default it stops at the first failure, with

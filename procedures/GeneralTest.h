@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Общий тест": the unit's self-test, the frame in its plainest form.
 void ActTGenericExecute(StationContext& ctx);

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Индикация": the unit blinks its display and indicators; the station watches IND fall.
 void ActTIndicationExecute(StationContext& ctx);

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Передача в линию": the unit transmits into the line while the operator sets its level.
 void ActLineAdjustExecute(StationContext& ctx);

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Телефонная линия": the line-voltage monitoring, then the telephone relay on the stand.
 void ActTLineExecute(StationContext& ctx);

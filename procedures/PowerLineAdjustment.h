@@ -2,7 +2,7 @@
 // What the two power-line adjustments ("Технологические проверки") share: the controller
 // keeps the unit busy until the operator presses "Прервать" while the unit is tuned by
 // hand. No verdict, no label, no failure count; an error is shown in its message box.
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Источник питания": the unit's supply under the stand's 12 V load. Revision 5 and
 // lower: the operator measures two voltages, then switches the unit's supply off and on

@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Реле": the unit works its relay with the stand's relay-test output on.
 void ActTRelayExecute(StationContext& ctx);

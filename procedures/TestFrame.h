@@ -6,7 +6,7 @@
 // A test that departs from the frame (two passes, two phases, a loop of its own)
 // builds its run from the frame's pieces below, so no test repeats another's steps.
 #include "core/Shell.h"
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 #include <cstdint>
 #include <functional>

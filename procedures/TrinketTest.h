@@ -1,5 +1,5 @@
 #pragma once
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Брелок": the operator holds the key fob's button; the unit judges the reception.
 void ActTTrinketExecute(StationContext& ctx);

@@ -16,6 +16,7 @@ RealStation::RealStation(std::string journalFolder)
 {
     files_.eepromBackupFolder = RealStationBackupFolder();
     files_.recordsFolder = StationDataFolder();
+    files_.waitingUnitFile = JoinPath(StationDataFolder(), kWaitingUnitFileName);
     files_.journalFolder = std::move(journalFolder);
     receivers_ = MakeStationUpoTransport();
 }

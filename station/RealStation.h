@@ -7,7 +7,7 @@
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
 #include "platform/UpoTransport.h"
-#include "station/StationDevices.h"
+#include "context/StationDevices.h"
 
 #include <memory>
 

@@ -55,6 +55,7 @@ public:
     void CloseMainWindow() override { window_.CloseMainWindow(); }
     void Terminate() override { window_.Terminate(); }
     std::optional<std::string> AskUnitNumber() override { return window_.AskUnitNumber(); }
+    TSettingsAnswer AskWhichSettings(const std::string& text) override { return window_.AskWhichSettings(text); }
 
 private:
     Shell& window_;

@@ -4,6 +4,7 @@
 #include "core/ShellOps.h"
 #include "firmware/FirmwareLoads.h"
 #include "firmware/TextFile.h"
+#include "firmware/WaitingUnit.h"
 #include "platform/RegularFile.h"
 #include "platform/StationIdentity.h"
 #include "platform/SystemError.h"
@@ -251,7 +252,7 @@ void Station::RunAction(const ActionInfo& action)
     record.programVersion = devices_.identity.programVersion;
     // A station started with a unit already on it: its run begins with the first record.
     // The test-firmware load begins a new one once it has not been cancelled.
-    if (unitRun_.empty() && action.id != TActionId::ActProbe20)
+    if (memory_.unitRun.empty() && action.id != TActionId::ActProbe20)
         BeginUnitRun(record.startedSeconds, {});
     const std::int64_t startedNs = devices_.clock.NowNs();
     // The actions that run inside this one (check-all's tests) keep notes of their own;
@@ -274,8 +275,9 @@ void Station::RunAction(const ActionInfo& action)
             return;  // the operator cancelled before anything was done: no record, the run goes on
         if (action.id == TActionId::ActProbe20)
             BeginUnitRun(record.startedSeconds, notes_.unitNumber.value_or(""));
-        record.unitRun = unitRun_;
-        record.unitNumber = unitNumber_;
+        record.unitRun = memory_.unitRun;
+        record.unitNumber = memory_.unitNumber;
+        FollowSettingsBlock(action, !escaped.empty());
         record.programmerId = memory_.programmerId;
         record.durationSeconds = static_cast<double>(devices_.clock.NowNs() - startedNs) / 1e9;
         record.error = escaped.empty() ? recordingShell_.LastError() : escaped;
@@ -309,7 +311,8 @@ void Station::RunAction(const ActionInfo& action)
         }
         record.firmwareFile = notes_.firmwareFile;
         record.firmwareSha256 = FileSha256(notes_.firmwareFile);
-        record.eepromBackup = notes_.eepromBackup;
+        // A working-firmware load names the copy whose block it wrote back.
+        record.eepromBackup = action.id == TActionId::ActPN420 ? notes_.eepromRestoredFrom : notes_.eepromBackup;
         record.unitResultCode = notes_.unitResultCode;
         record.packetsSent = notes_.packetsSent;
         record.packetsLost = notes_.packetsLost;
@@ -335,8 +338,45 @@ void Station::RunAction(const ActionInfo& action)
 
 void Station::BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber)
 {
-    unitRun_ = UnitRunId(devices_.identity.station, startedSeconds, ++unitRuns_);
-    unitNumber_ = std::move(unitNumber);
+    memory_.unitRun = UnitRunId(devices_.identity.station, startedSeconds, ++unitRuns_);
+    memory_.unitNumber = std::move(unitNumber);
+}
+
+void Station::FollowSettingsBlock(const ActionInfo& action, bool failed)
+{
+    const WaitingUnitFile waiting(devices_.files.waitingUnitFile);
+    const auto tell = [this](const std::exception& e) {
+        shell_.LogLine("Сведения об УОО, ожидающем загрузки PN420, не сохранены: " + OperatorText(e));
+    };
+    try {
+        if (action.id == TActionId::ActProbe20 && notes_.eepromRead) {
+            // The block read is this unit's now; a valid one, kept in a copy, waits for the
+            // working firmware across a restart. A read of any other block ends the wait of
+            // the unit read before.
+            if (state_.SavedParamsInvalid) {
+                memory_.heldBlock.reset();
+                waiting.End();
+                return;
+            }
+            memory_.heldBlock = UnitSettingsOrigin{memory_.unitRun, memory_.unitNumber, notes_.eepromBackup,
+                                                   notes_.eepromReadSeconds};
+            if (notes_.eepromBackup.empty())
+                waiting.End();
+            else
+                waiting.Keep(*memory_.heldBlock);
+        } else if (action.id == TActionId::ActPN420 && !failed) {
+            waiting.End();  // the unit has its working firmware and its settings
+        }
+    } catch (const std::exception& e) {
+        tell(e);
+    }
+}
+
+void Station::ExecutePN420FromCopy(const std::string& file)
+{
+    const std::string before = std::exchange(memory_.settingsCopy, file);
+    Execute(TActionId::ActPN420);
+    memory_.settingsCopy = before;
 }
 
 void Station::AddRecordListener(std::function<void(const VerdictRecord&)> listener)

@@ -9,9 +9,9 @@
 #include "programmer/AVRLoader.h"
 #include "stand/NetController.h"
 #include "stand/Stand.h"
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 #include "station/RecordingShell.h"
-#include "station/StationDevices.h"
+#include "context/StationDevices.h"
 #include "station/StationRecords.h"
 #include "uoo/UooChannel.h"
 #include "upo/UpoLink.h"
@@ -61,7 +61,14 @@ public:
     // unattended run, and the tests, read the records here.
     void AddRecordListener(std::function<void(const VerdictRecord&)> listener);
     // The unit run the records carry now; empty before the first recorded action.
-    const std::string& UnitRun() const { return unitRun_; }
+    const std::string& UnitRun() const { return memory_.unitRun; }
+
+    // Every working-firmware load from now on writes the settings block of this copy of
+    // a unit's EEPROM (--eeprom-from); empty: the held block or the factory settings.
+    void SetSettingsCopy(std::string file) { memory_.settingsCopy = std::move(file); }
+    // "Загрузка PN420 из копии…": one working-firmware load with the settings block of
+    // this copy, run as the button runs it.
+    void ExecutePN420FromCopy(const std::string& file);
 
     // Shows an error that no handler caught, as the program's standard error display.
     void ShowException(const std::string& message);
@@ -100,9 +107,10 @@ private:
 
     // The unit on the station: from one test-firmware load to the next.
     void BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber);
-    std::string unitRun_;
-    std::string unitNumber_;
     int unitRuns_ = 0;
+    // Whose settings block is held and which unit waits for its working firmware, once a
+    // load has ended.
+    void FollowSettingsBlock(const ActionInfo& action, bool failed);
     // "caption: reason" of each failed action run inside the running one (check-all's tests).
     std::vector<std::string> innerFailures_;
     std::vector<std::function<void(const VerdictRecord&)>> recordListeners_;

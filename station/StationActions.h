@@ -1,6 +1,6 @@
 #pragma once
 // The station's own actions besides the tests and the loads.
-#include "station/StationContext.h"
+#include "context/StationContext.h"
 
 // "Выход": closes the main window (the settings are saved on the way).
 void ActExitExecute(StationContext& ctx);

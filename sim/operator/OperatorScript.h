@@ -1,6 +1,8 @@
 #pragma once
 // The operator's answers, as a scenario gives them: plain queues that the station's shell
 // takes from whenever a dialog asks. One answer is taken per showing of a dialog.
+#include "core/Shell.h"
+
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -38,4 +40,7 @@ struct OperatorScript {
     // The question for the unit's number before a test-firmware load: the text entered,
     // or nothing for "Отмена". Default, once these are used up: an empty answer.
     std::deque<std::optional<std::string>> unitNumbers;
+    // The question which settings block the working-firmware load writes ("settings copy",
+    // "settings factory", "settings cancel"). Default, once these are used up: cancel.
+    std::deque<TSettingsAnswer> settings;
 };

@@ -47,6 +47,22 @@ void ReadUnitNumber(ScenarioLine& line, ScenarioReading& reading)
     reading.scenario.operatorScript.unitNumbers.push_back(std::move(answer));
 }
 
+// "operator settings copy|factory|cancel": one answer to the question which settings
+// block the working-firmware load writes.
+void ReadSettingsAnswer(ScenarioLine& line, ScenarioReading& reading)
+{
+    TSettingsAnswer answer = TSettingsAnswer::Cancel;
+    if (line.Accept("copy"))
+        answer = TSettingsAnswer::Unit;
+    else if (line.Accept("factory"))
+        answer = TSettingsAnswer::Factory;
+    else if (!line.Accept("cancel"))
+        line.Fail("после \"settings\" ожидается ответ copy, factory или cancel" +
+                  (line.AtEnd() ? std::string() : ", а не " + Quote(line.Take("", ""))));
+    line.ExpectEnd();
+    reading.scenario.operatorScript.settings.push_back(answer);
+}
+
 }  // namespace
 
 void ReadOperatorStatement(ScenarioLine& line, ScenarioReading& reading)
@@ -55,12 +71,16 @@ void ReadOperatorStatement(ScenarioLine& line, ScenarioReading& reading)
         ReadUnitNumber(line, reading);
         return;
     }
+    if (line.Accept("settings")) {
+        ReadSettingsAnswer(line, reading);
+        return;
+    }
     const std::string dialog = line.PeekKeyword();
     std::size_t which = 0;
     while (which < std::size(kDialogs) && dialog != kDialogs[which].name)
         ++which;
     if (which == std::size(kDialogs))
-        line.Fail("после \"operator\" ожидается диалог: progress, instruction, message или unit-number" +
+        line.Fail("после \"operator\" ожидается диалог: progress, instruction, message, unit-number или settings" +
                   (dialog.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
     line.Accept(dialog);
     const DialogAnswers& d = kDialogs[which];

@@ -100,6 +100,15 @@ ProgressPress VirtualOperator::PressModal(Kind kind, bool okEnabled)
     return ProgressPress::Cancel;
 }
 
+TSettingsAnswer VirtualOperator::WhichSettings()
+{
+    if (script_.settings.empty())
+        return TSettingsAnswer::Cancel;
+    const TSettingsAnswer answer = script_.settings.front();
+    script_.settings.pop_front();
+    return answer;
+}
+
 std::optional<std::string> VirtualOperator::UnitNumber()
 {
     if (script_.unitNumbers.empty())

@@ -38,6 +38,9 @@ public:
     int Message(TMsgButtons buttons);
     // Answer to the question for the unit's number: the text, or nothing for "Отмена".
     std::optional<std::string> UnitNumber();
+    // Answer to the question which settings block to write; "Отмена" once the script's
+    // answers are used up, as nobody would risk another unit's settings unasked.
+    TSettingsAnswer WhichSettings();
 
 private:
     static OperatorAnswer Next(OperatorQueue& queue, OperatorAnswer fallback);

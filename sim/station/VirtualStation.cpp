@@ -43,6 +43,7 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     // The virtual station's records stay apart from the real station's.
     files.eepromBackupFolder = JoinPath(StationDataFolder(), "virtual-station/eeprom");
     files.recordsFolder = JoinPath(StationDataFolder(), "virtual-station");
+    files.waitingUnitFile = JoinPath(files.recordsFolder, kWaitingUnitFileName);
     // The scenario's calendar and name make a shift of unattended runs repeatable.
     if (scenario.station.calendarStart)
         wallClock.Set(*scenario.station.calendarStart);

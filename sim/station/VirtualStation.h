@@ -13,7 +13,7 @@
 // The records of the stand's accesses and of the programmer's and the unit's commands
 // are off: a test that looks at them switches them on.
 #include "core/Shell.h"
-#include "station/StationDevices.h"
+#include "context/StationDevices.h"
 #include "sim/clock/VirtualClock.h"
 #include "sim/controller/VirtualNetController.h"
 #include "sim/link/VirtualSerialPort.h"

@@ -79,6 +79,16 @@ TEST(VirtualOperatorUnitNumber, AnswersInOrderThenEmpty)
     EXPECT_EQ(op.UnitNumber(), std::optional<std::string>("")) << "the empty answer, once the queue is used up";
 }
 
+TEST(VirtualOperatorWhichSettings, AnswersInOrderThenCancel)
+{
+    VirtualOperator op(
+        ParseScenario("operator settings copy\nOperator Settings FACTORY\noperator settings cancel\n").operatorScript);
+    EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Unit);
+    EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Factory);
+    EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Cancel);
+    EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Cancel) << "nobody answers: the load is cancelled";
+}
+
 TEST(ScenarioStationLines, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
@@ -113,6 +123,9 @@ TEST(ScenarioStationLines, EachBadLineIsRefusedWithItsMessage)
         {"operator unit-number", p + "1: после \"unit-number\" ожидается номер УОО, \"\" (пустой ответ) или cancel"},
         {"operator unit-number 12 34", p + "1: лишнее слово \"34\" в конце строки"},
         {"operator unit-number cancel now", p + "1: лишнее слово \"now\" в конце строки"},
+        {"operator settings", p + "1: после \"settings\" ожидается ответ copy, factory или cancel"},
+        {"operator settings yes", p + "1: после \"settings\" ожидается ответ copy, factory или cancel, а не \"yes\""},
+        {"operator settings copy now", p + "1: лишнее слово \"now\" в конце строки"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

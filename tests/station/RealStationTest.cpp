@@ -36,6 +36,12 @@ TEST(RealStation, KeepsItsRecordsInTheDataFolderAndTheJournalWhereItsOwnerSays)
     EXPECT_EQ(RealStation(share).Devices().files.journalFolder, share);
 }
 
+TEST(RealStation, KeepsTheUnitWaitingForItsWorkingFirmwareInTheDataFolder)
+{
+    // Without it a restart between the two loads would write the factory settings unasked.
+    EXPECT_EQ(RealStation().Devices().files.waitingUnitFile, JoinPath(StationDataFolder(), "unit-waiting.txt"));
+}
+
 TEST(RealStation, HasTheReceiversOnUsb)
 {
     RealStation real;

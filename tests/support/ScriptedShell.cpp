@@ -124,6 +124,16 @@ void ScriptedShell::ShowSetupModal()
         onSetup(settings);
 }
 
+TSettingsAnswer ScriptedShell::AskWhichSettings(const std::string& text)
+{
+    settingsQuestions.push_back(text);
+    if (settingsAnswers.empty())
+        return scenarioOperator_.WhichSettings();
+    const TSettingsAnswer answer = settingsAnswers.front();
+    settingsAnswers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> ScriptedShell::AskUnitNumber()
 {
     ++unitNumberQuestions;

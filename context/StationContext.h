@@ -6,8 +6,9 @@
 #include "core/Shell.h"
 #include "core/StationState.h"
 #include "platform/Clock.h"
-#include "station/StationDevices.h"
+#include "context/StationDevices.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ struct ActionNotes {
     std::string firmwareFile;  // a load: the firmware file it loaded
     std::string eepromBackup;  // the test-firmware load: the backup of the unit's settings
     std::string eepromBackupError;  // why that backup could not be kept; empty when it was
+    // The test-firmware load read the whole EEPROM (so the block held now is this unit's,
+    // valid or not).
+    bool eepromRead = false;
+    std::int64_t eepromReadSeconds = 0;  // when, on the records' calendar
+    // The working-firmware load: the copy whose settings block it wrote (held since a
+    // test-firmware load, or chosen by the operator); empty for the factory settings.
+    std::string eepromRestoredFrom;
 
     // The test-firmware load: the number the operator gave the unit (trimmed, cleaned),
     // when the station asks for it; `loadCancelled` when the operator cancelled the
@@ -46,11 +54,31 @@ struct ActionNotes {
     bool operatorStopped = false;
 };
 
-// What the station remembers between actions for its records.
+// A unit whose settings block the station holds: its run on the station, its number if
+// one was entered, the copy on disk and when the block was read.
+struct UnitSettingsOrigin {
+    std::string unitRun;
+    std::string unitNumber;
+    std::string copy;
+    std::int64_t readSeconds = 0;
+
+    bool operator==(const UnitSettingsOrigin&) const = default;
+};
+
+// What the station remembers between actions.
 struct StationMemory {
     // The identification the programmer last answered in this program (the device
     // check asks for it); empty until then.
     std::string programmerId;
+    // The unit on the station now: its run and its number; empty before the first record.
+    std::string unitRun;
+    std::string unitNumber;
+    // Whose block the state's EEPROM image holds, once a test-firmware load read a valid
+    // one in this program.
+    std::optional<UnitSettingsOrigin> heldBlock;
+    // The working-firmware load writes the settings block of this copy instead of the
+    // one held (the "Система" menu's load from a copy, --eeprom-from); empty: none.
+    std::string settingsCopy;
 };
 
 class NetController;

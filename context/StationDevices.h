@@ -9,11 +9,18 @@
 
 #include <string>
 
+// The name of the file, in a station's data folder, of the unit that waits for its working
+// firmware (firmware/WaitingUnit.h).
+inline constexpr const char* kWaitingUnitFileName = "unit-waiting.txt";
+
 // Files the station works with besides the ones the operator chooses.
 struct StationFiles {
     // Every EEPROM image read from a unit is also kept here, so no unit's settings
     // are lost between the two firmware loads.
     std::string eepromBackupFolder;
+    // The unit whose settings were read and not yet written back by a working-firmware
+    // load, kept across a restart of the program; empty: not kept.
+    std::string waitingUnitFile;
     // Firmware used when the settings name none (the virtual station brings its
     // demonstration firmware; the real station has none).
     std::string fallbackProbe20;
