@@ -1,0 +1,451 @@
+// The unit's settings block never goes lost or to the wrong unit: across a restart of the
+// program between the two loads, after a test-firmware load that failed before its read,
+// and when the operator writes a copy back. Every question comes before the chip is touched.
+#include "station/ActionTable.h"
+#include "firmware/SettingsBlock.h"
+#include "firmware/SettingsCopy.h"
+#include "firmware/WaitingUnit.h"
+#include "programmer/IntelHex.h"
+#include "sim/station/VirtualStation.h"
+#include "station/Station.h"
+#ifndef _WIN32
+#include "tests/support/FifoGuard.h"
+#endif
+#include "tests/support/ScriptedShell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kSavedParams = "===Загружаю сохранённые параметры========";
+const std::string kDefaultParams = "===Загружаю параметры по умолчанию=======";
+
+// A customer's block unlike the simulated chip's own, so that writing it shows.
+EepromImage OtherCustomerImage()
+{
+    EepromImage image{};
+    for (std::size_t a = 0; a < image.size(); ++a)
+        image[a] = static_cast<std::uint8_t>(a * 7 + 3);
+    image[kSettingsChecksum] = SettingsChecksum(image);
+    return image;
+}
+
+std::string HexText(const EepromImage& image, int length = static_cast<int>(kEepromSize))
+{
+    Lines lines;
+    BinToHex(lines, image, length);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+struct UnitSettings : ::testing::Test {
+    fs::path folder;
+    std::unique_ptr<VirtualStation> sim;
+    ScriptedShell shell;
+    std::unique_ptr<Station> station;
+    std::vector<VerdictRecord> records;
+
+    UnitSettings()
+    {
+        folder = fs::path(::testing::TempDir()) /
+                 ("unit-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~UnitSettings() override { fs::remove_all(folder); }
+
+    std::string WaitingFile() const { return (folder / "unit-waiting.txt").string(); }
+
+    void BuildSim(const char* scenarioText = "")
+    {
+        sim = std::make_unique<VirtualStation>(ParseScenario(scenarioText));
+        sim->files.eepromBackupFolder = (folder / "eeprom").string();
+        sim->files.recordsFolder = (folder / "records").string();
+        sim->files.waitingUnitFile = WaitingFile();
+    }
+
+    // A new start of the program on the same station: nothing held in memory, the same
+    // unit on the stand, the same data folder.
+    void StartProgram(const OperatorScript& script = {})
+    {
+        station.reset();
+        shell = ScriptedShell{};
+        shell.settings.CBSaveEEPROM = true;
+        shell.settings.AskUnitNumber = true;
+        shell.FollowScript(script);
+        station = std::make_unique<Station>(shell, sim->Devices());
+        shell.Attach(*station);
+        station->AddRecordListener([this](const VerdictRecord& r) { records.push_back(r); });
+        station->FormCreate();
+        shell.log.clear();
+    }
+
+    EepromImage ChipEeprom() const
+    {
+        EepromImage image{};
+        std::copy_n(sim->mcu.Eeprom().begin(), image.size(), image.begin());
+        return image;
+    }
+
+    // Zeros at 0..6 and from 175 on, `block`'s settings at 7..174.
+    void ExpectChipHoldsBlockOf(const EepromImage& block) const
+    {
+        const EepromImage chip = ChipEeprom();
+        for (std::size_t a = 0; a < chip.size(); ++a) {
+            const std::uint8_t expected = a >= kSettingsFirst && a <= kSettingsChecksum ? block[a] : 0;
+            ASSERT_EQ(chip[a], expected) << "address " << a;
+        }
+    }
+
+    std::string WriteCopy(const std::string& name, const std::string& text) const
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    bool LogHas(const std::string& line) const
+    {
+        return std::find(shell.log.begin(), shell.log.end(), line) != shell.log.end();
+    }
+};
+
+// The customer's unit goes through a test-firmware load, the program is closed, and the
+// working firmware comes after a new start: the operator decides which block is written,
+// and nothing reaches the programmer before the answer.
+TEST_F(UnitSettings, AfterARestartTheWaitingUnitIsNamedAndEachAnswerDoesWhatItSays)
+{
+    const struct {
+        const char* answer;
+        TSettingsAnswer given;
+        const char* expected;  // "unit", "factory", "nothing"
+    } cases[] = {
+        {"copy", TSettingsAnswer::Unit, "unit"},
+        {"factory", TSettingsAnswer::Factory, "factory"},
+        {"cancel", TSettingsAnswer::Cancel, "nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fs::remove_all(folder);
+        records.clear();
+        BuildSim();
+        const EepromImage customer = ChipEeprom();
+        ASSERT_TRUE(SettingsBlockValid(customer));
+
+        StartProgram();
+        shell.unitNumberAnswers = {"SN-777"};
+        station->Execute(TActionId::ActProbe20);
+        const std::string unitRun = station->UnitRun();
+        ASSERT_EQ(records.size(), 1u);
+        const std::string copy = records[0].eepromBackup;
+        ASSERT_FALSE(copy.empty());
+        ASSERT_TRUE(fs::exists(WaitingFile()));
+
+        // The chip's EEPROM is lost in the meantime (a unit that was handled elsewhere
+        // looks the same): what the load writes now shows.
+        std::fill(sim->mcu.Eeprom().begin(), sim->mcu.Eeprom().end(), 0xFF);
+        StartProgram();
+        shell.settingsAnswers = {c.given};
+        const std::uint64_t commandsBefore = sim->programmer.CommandCount();
+        const std::size_t erasesBefore = sim->mcu.Erases();
+        station->Execute(TActionId::ActPN420);
+
+        ASSERT_EQ(shell.settingsQuestions.size(), 1u);
+        const std::string& question = shell.settingsQuestions[0];
+        EXPECT_NE(question.find("№ SN-777"), std::string::npos) << question;
+        EXPECT_NE(question.find(unitRun), std::string::npos) << question;
+        EXPECT_NE(question.find(copy), std::string::npos) << question;
+        EXPECT_TRUE(shell.messages.empty());
+
+        if (std::string(c.expected) == "nothing") {
+            EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore) << "not a command to the programmer";
+            EXPECT_EQ(sim->mcu.Erases(), erasesBefore);
+            EXPECT_EQ(shell.log, (Lines{"Загрузка отменена"}));
+            EXPECT_TRUE(fs::exists(WaitingFile())) << "the unit still waits";
+            EXPECT_EQ(records.size(), 1u) << "nothing done, nothing recorded";
+            continue;
+        }
+        if (std::string(c.expected) == "unit") {
+            ExpectChipHoldsBlockOf(customer);
+            EXPECT_EQ(shell.log.at(0), kSavedParams);
+            EXPECT_EQ(shell.log.at(1), "Параметры из копии " + copy);
+            EXPECT_EQ(records.back().eepromBackup, copy) << "the journal names the copy written back";
+        } else {
+            EXPECT_EQ(shell.log.at(0), kDefaultParams);
+            EXPECT_EQ(ChipEeprom()[kSettingsChecksum], 0x17);
+            EXPECT_TRUE(records.back().eepromBackup.empty());
+        }
+        EXPECT_EQ(records.back().verdict, "выполнено");
+        EXPECT_FALSE(fs::exists(WaitingFile())) << "a completed working load ends the wait";
+    }
+}
+
+// A new start with nobody waiting, or a unit that never had a valid block, keeps the
+// factory settings as they always were: no question.
+TEST_F(UnitSettings, NoQuestionWhereNoUnitWaits)
+{
+    const struct {
+        const char* what;
+        const char* scenario;
+        bool keepTicked;
+    } cases[] = {
+        {"erased EEPROM read before the restart", "eeprom erased", true},
+        {"a bad checksum read before the restart", "eeprom bad-checksum", true},
+        {"keep not ticked", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        BuildSim(c.scenario);
+        StartProgram();
+        station->Execute(TActionId::ActProbe20);
+        StartProgram();
+        shell.settings.CBSaveEEPROM = c.keepTicked;
+        station->Execute(TActionId::ActPN420);
+        EXPECT_TRUE(shell.settingsQuestions.empty());
+        EXPECT_EQ(shell.log.at(0), kDefaultParams);
+    }
+}
+
+// A test-firmware load that fails before its EEPROM read leaves the earlier unit's block
+// in memory; the next working load asks before it would write another unit's settings.
+TEST_F(UnitSettings, AFailedTestLoadBeforeTheReadMakesTheWorkingLoadAskWhoseBlockItHolds)
+{
+    const struct {
+        TSettingsAnswer answer;
+        const char* expected;
+    } cases[] = {
+        {TSettingsAnswer::Unit, "held"},
+        {TSettingsAnswer::Factory, "factory"},
+        {TSettingsAnswer::Cancel, "nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        fs::remove_all(folder);
+        BuildSim();
+        const EepromImage first = ChipEeprom();
+        StartProgram();
+        shell.unitNumberAnswers = {"A-1", "B-2"};
+        station->Execute(TActionId::ActProbe20);
+        const std::string firstRun = station->UnitRun();
+
+        // The next unit: the programmer is not reached (a port that does not exist).
+        shell.settings.CmBCOM = "COM9";
+        station->Execute(TActionId::ActProbe20);
+        ASSERT_EQ(shell.messages.size(), 1u);
+        ASSERT_NE(station->UnitRun(), firstRun);
+        shell.settings.CmBCOM = "COM1";
+        shell.messages.clear();
+        shell.log.clear();
+
+        shell.settingsAnswers = {c.answer};
+        const std::uint64_t commandsBefore = sim->programmer.CommandCount();
+        std::fill(sim->mcu.Eeprom().begin(), sim->mcu.Eeprom().end(), 0xFF);
+        station->Execute(TActionId::ActPN420);
+        ASSERT_EQ(shell.settingsQuestions.size(), 1u);
+        const std::string& question = shell.settingsQuestions[0];
+        EXPECT_NE(question.find("№ A-1"), std::string::npos) << question;
+        EXPECT_NE(question.find(firstRun), std::string::npos) << question;
+        EXPECT_NE(question.find(station->UnitRun()), std::string::npos) << "the unit on the stand now: " << question;
+        if (std::string(c.expected) == "nothing") {
+            EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore);
+            EXPECT_EQ(shell.log, (Lines{"Загрузка отменена"}));
+        } else if (std::string(c.expected) == "held") {
+            ExpectChipHoldsBlockOf(first);
+            EXPECT_EQ(shell.log.at(0), kSavedParams);
+        } else {
+            EXPECT_EQ(shell.log.at(0), kDefaultParams);
+        }
+        EXPECT_TRUE(shell.messages.empty());
+    }
+}
+
+// Within one unit's run the held block is written as always, however often: no question.
+TEST_F(UnitSettings, TheSameUnitsBlockIsWrittenWithoutAQuestionAgainAndAgain)
+{
+    BuildSim();
+    const EepromImage customer = ChipEeprom();
+    StartProgram();
+    station->Execute(TActionId::ActProbe20);
+    // A failed working load (its file is missing) leaves the unit waiting; the retry
+    // writes the same block.
+    shell.settings.FESetupPN420 = (folder / "nowhere.hex").string();
+    station->Execute(TActionId::ActPN420);
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_TRUE(fs::exists(WaitingFile()));
+    shell.settings.FESetupPN420.clear();
+    station->Execute(TActionId::ActPN420);
+    station->Execute(TActionId::ActPN420);
+    EXPECT_TRUE(shell.settingsQuestions.empty());
+    ExpectChipHoldsBlockOf(customer);
+    EXPECT_FALSE(fs::exists(WaitingFile()));
+    // The journal names the copy of the block each load wrote.
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].eepromBackup, records[0].eepromBackup);
+}
+
+TEST_F(UnitSettings, TheWaitingUnitIsKeptWholeAndEndsWithTheNextRead)
+{
+    BuildSim();
+    StartProgram();
+    shell.unitNumberAnswers = {"SN-1"};
+    sim->wallClock.Set(1'766'067'787);
+    station->Execute(TActionId::ActProbe20);
+    std::string problem;
+    const std::optional<UnitSettingsOrigin> waiting = WaitingUnitFile(WaitingFile()).Read(&problem);
+    ASSERT_TRUE(waiting) << problem;
+    EXPECT_EQ(waiting->unitRun, station->UnitRun());
+    EXPECT_EQ(waiting->unitNumber, "SN-1");
+    EXPECT_EQ(waiting->copy, records.at(0).eepromBackup);
+    EXPECT_GE(waiting->readSeconds, 1'766'067'787);
+    EXPECT_LT(waiting->readSeconds, 1'766'067'787 + 60);
+    // Nothing but the record itself is left in the folder (no temporary file).
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+
+    // The next unit's read of a block that cannot be kept ends the wait.
+    sim->Rescript(ParseScenario("eeprom erased"));
+    station->Execute(TActionId::ActProbe20);
+    EXPECT_FALSE(fs::exists(WaitingFile()));
+}
+
+TEST(WaitingUnitRecord, ADamagedOrForeignFileGivesNoUnitAndSaysWhy)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / "waiting-unit-record";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "unit-waiting.txt").string();
+    const WaitingUnitFile file(path);
+    const UnitSettingsOrigin unit{"ST-20261218-101010-1", "№ 5 = пять", "/data/eeprom/eeprom-1.hex", 42};
+    file.Keep(unit);
+    EXPECT_EQ(file.Read(), unit) << "an \"=\" inside a value survives";
+
+    const struct {
+        const char* what;
+        std::string text;
+    } damaged[] = {
+        {"empty", ""},
+        {"no copy", "unit-run=A\nread=1\n"},
+        {"a time that is no number", "unit-run=A\ncopy=c\nread=12x\n"},
+        {"binary junk", std::string("\0\1\2\3", 4)},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << d.text;
+        std::string problem;
+        EXPECT_FALSE(file.Read(&problem));
+        EXPECT_NE(problem.find(path), std::string::npos) << problem;
+    }
+    fs::remove(path);
+    fs::create_directory(path);
+    std::string problem;
+    EXPECT_FALSE(file.Read(&problem)) << "a folder in its place";
+    EXPECT_FALSE(problem.empty());
+    fs::remove(path);
+
+    file.End();
+    std::string none;
+    EXPECT_FALSE(file.Read(&none));
+    EXPECT_TRUE(none.empty()) << "no file: simply nobody waits";
+    fs::remove_all(folder);
+}
+
+// "Загрузка PN420 из копии…" and --eeprom-from: the copy's block, in place of the held one,
+// by the same chip operations; the held block stays for the unit it belongs to.
+TEST_F(UnitSettings, ACopyWrittenBackGoesToTheChipAndTheJournalNamesIt)
+{
+    BuildSim();
+    const EepromImage customer = ChipEeprom();
+    const EepromImage other = OtherCustomerImage();
+    const std::string copy = WriteCopy("eeprom-20261201-080000.hex", HexText(other));
+    StartProgram();
+    station->Execute(TActionId::ActProbe20);
+    sim->programmer.SetKeepLog(true);
+    sim->programmer.ClearCommands();
+    station->ExecutePN420FromCopy(copy);
+    EXPECT_TRUE(shell.messages.empty());
+    EXPECT_TRUE(shell.settingsQuestions.empty());
+    ExpectChipHoldsBlockOf(other);
+    const std::vector<VirtualProgrammer::Command> fromCopy = sim->programmer.Commands();
+    EXPECT_EQ(shell.log.at(shell.log.size() - 4), kSavedParams);
+    EXPECT_EQ(shell.log.at(shell.log.size() - 3), "Параметры из копии " + copy);
+    EXPECT_EQ(records.back().eepromBackup, copy);
+    EXPECT_EQ(sim->mcu.Configuration()[3], 0xFC) << "locked as always";
+
+    // The same chip operations in the same order as the load of the held block; only
+    // the EEPROM's bytes differ.
+    sim->programmer.ClearCommands();
+    station->Execute(TActionId::ActPN420);
+    ExpectChipHoldsBlockOf(customer);
+    const std::vector<VirtualProgrammer::Command> held = sim->programmer.Commands();
+    ASSERT_EQ(fromCopy.size(), held.size());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        ASSERT_EQ(fromCopy[k].Bytes.at(0), held[k].Bytes.at(0)) << "command " << k;
+        differing += fromCopy[k].Bytes != held[k].Bytes;
+    }
+    EXPECT_GT(differing, 0u);
+    EXPECT_LE(differing, kSettingsCount + 1) << "the settings block's bytes only";
+}
+
+TEST_F(UnitSettings, ACopyThatWillNotDoIsRefusedBeforeAnyCommand)
+{
+    BuildSim();
+    EepromImage badSum = OtherCustomerImage();
+    badSum[kSettingsChecksum] ^= 0x01;
+    EepromImage image = OtherCustomerImage();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"a wrong checksum", WriteCopy("bad-sum.hex", HexText(badSum)),
+         "неверная контрольная сумма параметров (в файле 0x" + std::string(1, "0123456789ABCDEF"[badSum[174] >> 4]) +
+             std::string(1, "0123456789ABCDEF"[badSum[174] & 15]) + ", должна быть 0x"},
+        {"300 bytes", WriteCopy("short.hex", HexText(image, 300)), "в нем 300 байт вместо 512"},
+        {"not Intel HEX", WriteCopy("text.hex", "hello\r\n"), "это не файл Intel HEX"},
+        {"a folder", folder.string(), "Указанный путь ведет к папке"},
+        {"no file", (folder / "nowhere.hex").string(), "Не удается найти указанный файл"},
+    };
+#ifndef _WIN32
+    const std::string fifo = (folder / "fifo.hex").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"a FIFO", fifo, ""});
+#endif
+    StartProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.messages.clear();
+        shell.log.clear();
+        const std::uint64_t commandsBefore = sim->programmer.CommandCount();
+        const auto run = [&] { station->ExecutePN420FromCopy(c.path); };
+#ifndef _WIN32
+        if (c.path == fifo)
+            ASSERT_TRUE(ReturnsAtOnce(fifo, run));
+        else
+#endif
+            run();
+        EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore);
+        ASSERT_EQ(shell.messages.size(), 1u);
+        const std::string& text = shell.messages[0].text;
+        EXPECT_TRUE(text.starts_with("Файл \"" + c.path + "\" не подходит как копия параметров УОО: ")) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(records.back().verdict, "не выполнено");
+        for (const ActionInfo& a : kActionList)
+            EXPECT_TRUE(shell.ActionEnabled(a.id)) << a.name;
+    }
+}
+
+}  // namespace
