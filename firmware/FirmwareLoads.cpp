@@ -230,7 +230,7 @@ std::optional<SettingsChoice> ChooseSettings(StationContext& ctx, const StationS
     const std::optional<UnitSettingsOrigin> waiting = WaitingUnitFile(ctx.files.waitingUnitFile).Read(&problem);
     if (!problem.empty())
         ctx.shell.LogLine(problem);
-    if (!waiting || waiting->unitRun == memory.unitRun)
+    if (!waiting)
         return Factory();
     const std::string text = "Параметры УОО с запуска программы не прочитаны.\nЗагрузки PN420 ожидает " +
                              UnitNamed(*waiting) + ": его параметры прочитаны " + CalendarText(waiting->readSeconds) +

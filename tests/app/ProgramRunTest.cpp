@@ -1,4 +1,7 @@
 // The program itself, started as an operator's script would start it.
+#include "firmware/SettingsBlock.h"
+#include "firmware/SettingsCopy.h"
+#include "programmer/IntelHex.h"
 #ifndef _WIN32
 #include "sim/link/SimulatorProcess.h"
 #endif
@@ -314,6 +317,64 @@ TEST_F(ProgramRun, BothFirmwareLoadsRunUnattendedAndTheEepromIsBackedUp)
     EXPECT_EQ(backups.entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files).size(), 1);
 }
 
+// The unit's settings across a restart of the program between its two loads, as a line
+// runs it: the test-firmware load, the program closed, the working load in a new run.
+// Nobody answers the question in an unattended run: nothing reaches the chip and the run
+// fails; the copy named on the command line, or the scenario's answer, writes the unit's
+// own settings back.
+TEST_F(ProgramRun, AUnitReadBeforeARestartGetsItsOwnSettingsOrNothing)
+{
+    Home home;
+    Store(home)->setValue(QStringLiteral("TFmMain/CBSaveEEPROM_Checked"), QStringLiteral("True"));
+    const QString virtualStation = QStringLiteral("--virtual-station");
+    const QString run = QStringLiteral("--run");
+    const ProgramResult probe = RunProgram(home, {virtualStation, run, QStringLiteral("ActProbe20")});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
+    const QString eeprom = DataFolder(home) + QStringLiteral("/virtual-station/eeprom");
+    const QStringList copies = QDir(eeprom).entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = QDir::toNativeSeparators(eeprom + QLatin1Char('/') + copies[0]);
+
+    const auto loadHeadings = [](const ProgramResult& r) {
+        int headings = 0;
+        for (const QString& line : r.log)
+            headings += line.startsWith(QStringLiteral("===Загружаю"));
+        return headings;
+    };
+    // Asked, unanswered: cancelled before any chip operation; the unit still waits.
+    const ProgramResult unanswered = RunProgram(home, {virtualStation, run, QStringLiteral("ActPN420")});
+    EXPECT_EQ(unanswered.exitCode, 1) << unanswered.errors.toStdString();
+    EXPECT_EQ(loadHeadings(unanswered), 0) << unanswered.log.join(QLatin1Char('\n')).toStdString();
+    bool asked = false;
+    for (const QString& line : unanswered.log)
+        asked = asked || (line.startsWith(QStringLiteral("[Загрузка PN420] ")) && line.contains(copy));
+    EXPECT_TRUE(asked) << unanswered.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(unanswered.log.contains(QStringLiteral("Загрузка отменена"))) << unanswered.log.join(QLatin1Char('\n')).toStdString();
+
+    // A copy that will not do: said, nothing done, the run fails.
+    const QString junk = WriteFile(home, "junk.hex", "not a copy\n");
+    const ProgramResult refused = RunProgram(
+        home, {virtualStation, run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), junk});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(loadHeadings(refused), 0);
+
+    // The scenario's operator answers "write its settings".
+    const QString answers = WriteFile(home, "answers.scn", "operator settings copy\n");
+    const ProgramResult answered =
+        RunProgram(home, {virtualStation, QStringLiteral("--scenario"), answers, run, QStringLiteral("ActPN420")});
+    EXPECT_EQ(answered.exitCode, 0) << answered.errors.toStdString();
+    EXPECT_TRUE(answered.log.contains(QStringLiteral("Параметры из копии ") + copy))
+        << answered.log.join(QLatin1Char('\n')).toStdString();
+    // The completed load ended the wait: the next start asks nothing.
+    EXPECT_FALSE(QFile::exists(DataFolder(home) + QStringLiteral("/virtual-station/unit-waiting.txt")));
+
+    // The copy named on the command line: written without a question, every load of the run.
+    const ProgramResult restored = RunProgram(home, {virtualStation, run, QStringLiteral("ActPN420"), run,
+                                                     QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), copy});
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors.toStdString();
+    EXPECT_EQ(restored.log.count(QStringLiteral("Параметры из копии ") + copy), 2);
+}
+
 // The EEPROM copy that cannot be kept (a file where its folder should be) lets both
 // loads run, but the unattended run reports the error box and ends as failed.
 TEST_F(ProgramRun, EepromBackupThatCannotBeKeptFailsTheUnattendedRun)
@@ -439,6 +500,74 @@ TEST_F(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
                                         "Выполняется команда 3D...", "Операция завершена успешно", "STGeneric=Верно"}));
 }
 #else
+// The line's own case, through the real serial layer to a programmer whose chip outlives
+// the program's runs: a unit holding its settings gets its test firmware, the program is
+// started anew, and its working firmware comes with the settings from the copy. Without
+// the copy the new start writes nothing and says why. A further test-firmware load reads
+// the unit's own block back.
+TEST_F(ProgramRun, OverTheSerialLinkAUnitsOwnSettingsComeBackFromItsCopyAfterARestart)
+{
+    Home home;
+    const QString stationScenario = WriteFile(home, "station.scn", "programmer real\n");
+    SimulatorProcess simulator(AVRPROG_SIM_PATH, {"--unit", "--resync-gap-ms", "0"});
+    const QString ports = home.filePath(QStringLiteral("Kelvorn/TestPN420/ports"));
+    ASSERT_TRUE(QDir().mkpath(ports));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(simulator.SlavePath()), ports + QStringLiteral("/COM1")));
+    Store(home)->setValue(QStringLiteral("TFmMain/CBSaveEEPROM_Checked"), QStringLiteral("True"));
+    const QStringList onTheLine = {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), stationScenario};
+    const auto runs = [&](QStringList more) { return RunProgram(home, onTheLine + more); };
+    const QString run = QStringLiteral("--run");
+    const QString eeprom = DataFolder(home) + QStringLiteral("/virtual-station/eeprom");
+    // The copy the last load wrote: the one name not seen before (two may share a second).
+    QStringList seen;
+    const auto newestCopy = [&] {
+        QString added;
+        for (const QString& name : QDir(eeprom).entryList({QStringLiteral("eeprom-*.hex")}, QDir::Files))
+            if (!seen.contains(name)) {
+                added = QDir::toNativeSeparators(eeprom + QLatin1Char('/') + name);
+                seen << name;
+            }
+        return added;
+    };
+
+    // A unit that holds a customer's settings (the factory-fresh chip gets them first).
+    EepromImage customer{};
+    for (std::size_t a = kSettingsFirst; a < kSettingsChecksum; ++a)
+        customer[a] = static_cast<std::uint8_t>(a * 13);
+    customer[kSettingsChecksum] = SettingsChecksum(customer);
+    std::vector<std::string> lines;
+    BinToHex(lines, customer, static_cast<int>(customer.size()));
+    QByteArray text;
+    for (const std::string& line : lines)
+        text += QByteArray::fromStdString(line + "\r\n");
+    const QString customerFile = WriteFile(home, "customer.hex", text);
+    const ProgramResult prepared = runs({run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), customerFile});
+    ASSERT_EQ(prepared.exitCode, 0) << prepared.log.join(QLatin1Char('\n')).toStdString();
+
+    const ProgramResult probe = runs({run, QStringLiteral("ActProbe20")});
+    ASSERT_EQ(probe.exitCode, 0) << probe.log.join(QLatin1Char('\n')).toStdString();
+    const QString copy = newestCopy();
+    ASSERT_FALSE(copy.isEmpty());
+
+    const ProgramResult unasked = runs({run, QStringLiteral("ActPN420")});
+    EXPECT_EQ(unasked.exitCode, 1);
+    for (const QString& line : unasked.log)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("===Загружаю"))) << line.toStdString();
+    EXPECT_TRUE(unasked.log.contains(QStringLiteral("Загрузка отменена")));
+
+    const ProgramResult restored = runs({run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), copy});
+    EXPECT_EQ(restored.exitCode, 0) << restored.log.join(QLatin1Char('\n')).toStdString();
+
+    const ProgramResult check = runs({run, QStringLiteral("ActProbe20")});
+    ASSERT_EQ(check.exitCode, 0);
+    const QString again = newestCopy();
+    ASSERT_NE(again, copy);
+    const EepromImage read = ReadSettingsCopy(again.toStdString());
+    EXPECT_TRUE(std::equal(read.begin() + kSettingsFirst, read.begin() + kSettingsChecksum + 1,
+                           customer.begin() + kSettingsFirst))
+        << "the unit holds its own settings block again";
+}
+
 // "programmer real": the station talks to the programmer on COM1 of the ports folder,
 // here avrprog-sim, whose own unit fails the General test; the built-in one would pass.
 TEST_F(ProgramRun, ARealProgrammerTakesTheVirtualOnesPlaceWhenTheScenarioAsks)
@@ -667,6 +796,9 @@ TEST_F(ProgramRun, UsageErrorsEndWithCodeTwoBeforeAnythingRuns)
           QStringLiteral("--run"), generic}},
         {"virtual station twice", {virtualStation, virtualStation, QStringLiteral("--run"), generic}},
         {"scenario without the virtual station", {QStringLiteral("--scenario"), scenario, QStringLiteral("--run"), generic}},
+        {"a copy without a working load to take it",
+         {virtualStation, QStringLiteral("--eeprom-from"), scenario, QStringLiteral("--run"), generic}},
+        {"a copy without anything to run", {virtualStation, QStringLiteral("--eeprom-from"), scenario}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
