@@ -340,4 +340,48 @@ TEST_F(WindowBehaviour, TheWindowsLogKeepsTheLatestLinesOnly)
     EXPECT_EQ(window->MmLog->document()->lastBlock().text(), QStringLiteral("строка %1").arg(kLines - 1));
 }
 
+// The question which settings to write: three buttons in the operator's words, and the
+// safe one ("Отмена") is what Enter and Esc give; each button gives its own answer.
+TEST_F(WindowBehaviour, TheSettingsQuestionDefaultsToCancelAndEachButtonAnswers)
+{
+    auto window = MakeWindow();
+    const struct {
+        const char* press;  // nullptr: Esc
+        TSettingsAnswer expected;
+    } cases[] = {
+        {nullptr, TSettingsAnswer::Cancel},
+        {"Записать его параметры", TSettingsAnswer::Unit},
+        {"Записать параметры по умолчанию", TSettingsAnswer::Factory},
+        {"Отмена", TSettingsAnswer::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press ? c.press : "Esc");
+        QStringList buttons;
+        QString defaultButton;
+        QString title;
+        QTimer::singleShot(0, window.get(), [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (!c.press) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QString::fromUtf8(c.press))
+                    b->click();
+        });
+        EXPECT_EQ(window->AskWhichSettings("Загрузки PN420 ожидает УОО № 7"), c.expected);
+        EXPECT_EQ(title.toStdString(), "Загрузка PN420");
+        EXPECT_EQ(defaultButton.toStdString(), "Отмена");
+        buttons.sort();
+        EXPECT_EQ(buttons.join(QLatin1Char('|')).toStdString(),
+                  "Записать его параметры|Записать параметры по умолчанию|Отмена");
+    }
+}
+
 }  // namespace
