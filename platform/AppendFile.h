@@ -23,6 +23,19 @@
 // Far past any real end of a file, so no reader ever meets the lock.
 inline constexpr std::int64_t kAppendWritersLockOffset = 0x7FFFFFFFFFFFFFFE;
 
+// The line end the text's own lines use ("\r\n" in the journal, "\n" in the day's log);
+// empty for a text that does not end a line. A file found not ending in it (a line torn
+// by a power cut or a killed program) gets it before the text, so the text starts a line
+// of its own and the torn one stays one bad line.
+inline std::string_view LineEndOf(std::string_view text)
+{
+    if (text.ends_with("\r\n"))
+        return "\r\n";
+    if (text.ends_with('\n'))
+        return "\n";
+    return {};
+}
+
 // Appends `text` to the file at `path`, creating the file and its folders when they are
 // missing; a file that this call creates gets `header` first. Raises StationError with
 // the Russian reason when the file cannot be written; the file is then as it was.

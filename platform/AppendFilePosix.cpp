@@ -92,15 +92,38 @@ private:
     bool locked_ = false;
 };
 
+// Whether the file ends in `lineEnd`; a file that cannot be read back is taken as it is.
+bool EndsWith(int fd, off_t size, std::string_view lineEnd)
+{
+    if (size <= 0 || lineEnd.empty())
+        return true;
+    const auto want = static_cast<off_t>(lineEnd.size());
+    if (size < want)
+        return false;
+    char tail[2] = {};
+    if (::pread(fd, tail, lineEnd.size(), size - want) != want)
+        return true;
+    return std::string_view(tail, lineEnd.size()) == lineEnd;
+}
+
 // A record reaches the file whole or not at all: when the disk fills or the file may
 // grow no further half way through, what did get written is cut off again, so the file
-// never ends in half a line that the next record would be glued onto.
+// never ends in half a line that the next record would be glued onto. A file that ends in
+// half a line all the same (a power cut, a program killed while it wrote) gets the line
+// ended first: the torn line stays one bad line, and this record a whole one of its own.
 void WriteWholeOrNothing(int fd, std::string_view text)
 {
     const WritersLock turn(fd);
     struct stat before{};
     if (::fstat(fd, &before) != 0)
         Refuse(errno);
+    const std::string_view lineEnd = LineEndOf(text);
+    std::string mended;
+    if (!EndsWith(fd, before.st_size, lineEnd)) {
+        mended.assign(lineEnd);
+        mended.append(text);
+        text = mended;
+    }
     try {
         WriteAll(fd, text);
     } catch (...) {
@@ -131,12 +154,16 @@ int OpenForAppend(const std::string& path, bool create, bool& created)
 {
     created = false;
     if (create) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0 || errno != EEXIST) {
             created = fd >= 0;
             return fd;
         }
     }
+    // Read as well: the end of the file is looked at before a record is appended.
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
     return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 

@@ -105,6 +105,25 @@ private:
     bool locked_ = false;
 };
 
+// Whether the file ends in `lineEnd`; a file that cannot be read back is taken as it is.
+bool EndsWith(HANDLE file, LARGE_INTEGER size, std::string_view lineEnd)
+{
+    if (size.QuadPart <= 0 || lineEnd.empty())
+        return true;
+    const auto want = static_cast<LONGLONG>(lineEnd.size());
+    if (size.QuadPart < want)
+        return false;
+    const auto offset = static_cast<ULONGLONG>(size.QuadPart - want);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    char tail[2] = {};
+    DWORD got = 0;
+    if (!::ReadFile(file, tail, static_cast<DWORD>(lineEnd.size()), &got, &at) || got != lineEnd.size())
+        return true;
+    return std::string_view(tail, lineEnd.size()) == lineEnd;
+}
+
 bool NameTaken(DWORD error)
 {
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
@@ -215,6 +234,10 @@ void AppendToFile(const std::string& path, std::string_view text, std::string_vi
     LARGE_INTEGER before{};
     if (!::GetFileSizeEx(file, &before))
         RefuseLastError();
+    // A file that ends in half a line gets the line ended first (AppendFile.h).
+    const std::string_view lineEnd = LineEndOf(text);
+    if (!EndsWith(file, before, lineEnd))
+        record.insert(0, lineEnd);
     DWORD error = ERROR_SUCCESS;
     DWORD written = 0;
     bool whole = ::WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);

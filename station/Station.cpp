@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <random>
 #include <utility>
 
 namespace {
@@ -60,13 +61,22 @@ StationDevices WithIdentity(StationDevices devices)
     return devices;
 }
 
-std::string UnitRunId(const std::string& station, std::int64_t startedSeconds, int number)
+// "STATION-YYYYMMDD-HHMMSS-N-xxxxxxxx": the time and count tell a reader the order; the
+// program run's own random tag keeps two runs apart that start in one second, and two
+// stations that were cloned with one host name.
+std::string UnitRunId(const std::string& station, std::int64_t startedSeconds, int number, std::uint32_t tag)
 {
     const LocalTime t = LocalTimeOf(startedSeconds);
-    char text[48];
-    std::snprintf(text, sizeof text, "-%04d%02d%02d-%02d%02d%02d-%d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, number);
+    char text[64];
+    std::snprintf(text, sizeof text, "-%04d%02d%02d-%02d%02d%02d-%d-%08x", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, number, static_cast<unsigned>(tag));
     return station + text;
+}
+
+std::uint32_t ProgramRunTag()
+{
+    std::random_device entropy;
+    return static_cast<std::uint32_t>(entropy());
 }
 
 // Check-all's own reason: each of its failed tests, in the order they ran.
@@ -107,7 +117,8 @@ Station::Station(Shell& shell, StationDevices devices)
       net_(stand_, devices_.clock, shell_, state_),
       upo_(devices_.receivers ? *devices_.receivers : noReceivers_, shell_, state_, devices_.clock),
       context_{shell_, state_, devices_.clock, stand_, avrLoader_, uoo_, net_,
-               devices_.files, kActionList, *this, notes_, upo_, wallClock_, memory_}
+               devices_.files, kActionList, *this, notes_, upo_, wallClock_, memory_},
+      programRunTag_(ProgramRunTag())
 {
     // The programmer as the station is built: an ATmega16 whose signature is not
     // insisted on, the fuse and lock bits the working firmware needs, 115200 bit/s.
@@ -338,7 +349,7 @@ void Station::RunAction(const ActionInfo& action)
 
 void Station::BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber)
 {
-    memory_.unitRun = UnitRunId(devices_.identity.station, startedSeconds, ++unitRuns_);
+    memory_.unitRun = UnitRunId(devices_.identity.station, startedSeconds, ++unitRuns_, programRunTag_);
     memory_.unitNumber = std::move(unitNumber);
 }
 

@@ -62,6 +62,8 @@ public:
     void AddRecordListener(std::function<void(const VerdictRecord&)> listener);
     // The unit run the records carry now; empty before the first recorded action.
     const std::string& UnitRun() const { return memory_.unitRun; }
+    // Journal records lost since start (neither the journal nor the pending folder took them).
+    int LostJournalRecords() const { return journal_.LostRecords(); }
 
     // Every working-firmware load from now on writes the settings block of this copy of
     // a unit's EEPROM (--eeprom-from); empty: the held block or the factory settings.
@@ -108,6 +110,7 @@ private:
     // The unit on the station: from one test-firmware load to the next.
     void BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber);
     int unitRuns_ = 0;
+    std::uint32_t programRunTag_;
     // Whose settings block is held and which unit waits for its working firmware, once a
     // load has ended.
     void FollowSettingsBlock(const ActionInfo& action, bool failed);

@@ -36,11 +36,14 @@ std::string TimeText(const LocalTime& t)
     return text;
 }
 
-// A field is quoted when it holds the separator, a quote or a line end, with its quotes
-// doubled; anything else is written as it is.
-std::string CsvField(const std::string& text)
+// A field is quoted when it holds the separator or a quote, with its quotes doubled;
+// anything else is written as it is. A record is one physical line: a line break in a
+// field is written as "↵" (as in the day's log), so a line cut off by a power cut inside
+// quotes never swallows the next record, and a reader never looks past a line's end.
+std::string CsvField(const std::string& field)
 {
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
+    const std::string text = OneLine(field);
+    if (text.find_first_of(";\"") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -289,6 +292,7 @@ void VerdictJournal::Wait(const std::string& name, const std::string& line, cons
     }
     // Both reasons when they differ: why not in the journal, and why it could not wait.
     const std::string reasons = failure.empty() || failure == reason ? reason : reason + "; " + failure;
+    ++lost_;
     report_("Запись журнала проверок потеряна: " + reasons + ": " + WithoutLineEnd(line));
 }
 

@@ -177,6 +177,10 @@ public:
     // end), ending in "\r\n".
     static std::string CsvLine(const VerdictRecord& record);
 
+    // Records that reached neither the journal nor the pending folder since start: told in
+    // the window each, and a run that nobody watches fails for them.
+    int LostRecords() const { return lost_; }
+
 private:
     // Appends every pending file to its month file; the names of those still waiting,
     // with the reason each could not be written.
@@ -189,4 +193,5 @@ private:
     JournalPlace place_;
     std::function<void(const std::string&)> report_;
     bool waitingSaid_ = false;  // the window was told that records wait, in this series
+    int lost_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,24 @@ struct RecordedStation {
     std::vector<VerdictRecord> records;
 };
 
-// "<station>-YYYYMMDD-HHMMSS-n" of a run that began with the given record.
+// "<station>-YYYYMMDD-HHMMSS-n-" of a run that began with the given record: its id
+// without the program run's random tag.
 std::string RunIdOf(const std::string& station, const VerdictRecord& first, int n)
 {
     const LocalTime t = LocalTimeOf(first.startedSeconds);
     char text[64];
-    std::snprintf(text, sizeof text, "-%04d%02d%02d-%02d%02d%02d-%d", t.year, t.month, t.day, t.hour, t.minute,
+    std::snprintf(text, sizeof text, "-%04d%02d%02d-%02d%02d%02d-%d-", t.year, t.month, t.day, t.hour, t.minute,
                   t.second, n);
     return station + text;
+}
+
+// The run id with its tag: the prefix, then eight lower-case hex digits.
+bool IsRunId(const std::string& id, const std::string& prefix)
+{
+    if (!id.starts_with(prefix) || id.size() != prefix.size() + 8)
+        return false;
+    return std::all_of(id.begin() + static_cast<std::ptrdiff_t>(prefix.size()), id.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 TEST(UnitRun, OneIdFromATestFirmwareLoadToTheNextAcrossCheckAllAndTheWorkingLoad)
@@ -67,7 +78,8 @@ TEST(UnitRun, OneIdFromATestFirmwareLoadToTheNextAcrossCheckAllAndTheWorkingLoad
     EXPECT_EQ((std::vector<int>{start.year, start.month, start.day, start.hour, start.minute}),
               (std::vector<int>{2026, 12, 15, 8, 0}))
         << "the scenario's calendar";
-    const std::string first = RunIdOf("PN-7", load.front(), 1);
+    const std::string first = load.front().unitRun;
+    EXPECT_TRUE(IsRunId(first, RunIdOf("PN-7", load.front(), 1))) << first;
     EXPECT_TRUE(first.starts_with("PN-7-20261215-0800")) << first;
     std::vector<VerdictRecord> firstRun = load;
     firstRun.insert(firstRun.end(), all.begin(), all.end());
@@ -78,9 +90,10 @@ TEST(UnitRun, OneIdFromATestFirmwareLoadToTheNextAcrossCheckAllAndTheWorkingLoad
     }
     EXPECT_EQ(all.back().action, "ActTAll") << "check-all's own record comes after its tests'";
 
-    const std::string second = RunIdOf("PN-7", nextLoad.front(), 2);
+    const std::string second = nextLoad.front().unitRun;
+    EXPECT_TRUE(IsRunId(second, RunIdOf("PN-7", nextLoad.front(), 2))) << second;
     EXPECT_NE(second, first);
-    EXPECT_EQ(nextLoad.front().unitRun, second);
+    EXPECT_EQ(second.substr(second.size() - 8), first.substr(first.size() - 8)) << "one tag a program run";
     EXPECT_EQ(nextTest.front().unitRun, second);
 }
 
@@ -93,9 +106,21 @@ TEST(UnitRun, BeginsWithTheFirstRecordWhenTheStationStartsWithAUnitOnIt)
     const auto test = r.Run(ActTGeneric);
     const auto again = r.Run(ActTGeneric);
     const auto load = r.Run(ActProbe20);
-    EXPECT_EQ(test.front().unitRun, RunIdOf("A", test.front(), 1));
+    EXPECT_TRUE(IsRunId(test.front().unitRun, RunIdOf("A", test.front(), 1))) << test.front().unitRun;
     EXPECT_EQ(again.front().unitRun, test.front().unitRun);
-    EXPECT_EQ(load.front().unitRun, RunIdOf("A", load.front(), 2));
+    EXPECT_TRUE(IsRunId(load.front().unitRun, RunIdOf("A", load.front(), 2))) << load.front().unitRun;
+}
+
+// Program runs started in one second on one station (or on two stations cloned with one
+// host name) never share a unit run: six quick starts, six runs.
+TEST(UnitRun, ProgramRunsStartedInOneSecondNeverShareARun)
+{
+    std::set<std::string> runs;
+    for (int start = 0; start < 6; ++start) {
+        RecordedStation r("station A\ncalendar 2026-03-01 10:00:00\n");
+        runs.insert(r.Run(ActTGeneric).front().unitRun);
+    }
+    EXPECT_EQ(runs.size(), 6u);
 }
 
 // Each kind of failure and where its reason comes from.

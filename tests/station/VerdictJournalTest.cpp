@@ -81,19 +81,22 @@ TEST(VerdictJournal, EveryFieldGoesToItsColumn)
     EXPECT_EQ(Lines(fields.begin() + 19, fields.begin() + 23), (Lines{"", "", "", ""}));
 }
 
-TEST(VerdictJournal, FieldsWithTheSeparatorQuotesOrLineEndsAreQuoted)
+TEST(VerdictJournal, FieldsWithTheSeparatorOrQuotesAreQuotedAndLineEndsShownOnOneLine)
 {
     const struct {
         const char* text;
         const char* written;
+        const char* read;  // nullptr: as the text
     } cases[] = {
-        {"Ответ 1;2", "\"Ответ 1;2\""},
-        {"Ответ \"А\"", "\"Ответ \"\"А\"\"\""},
-        {"строка\nвторая", "\"строка\nвторая\""},
-        {"строка\r\nвторая", "\"строка\r\nвторая\""},
-        {"\"", "\"\"\"\""},
-        {"1,5 В", "1,5 В"},  // a comma is no separator here
-        {"", ""},
+        {"Ответ 1;2", "\"Ответ 1;2\"", nullptr},
+        {"Ответ \"А\"", "\"Ответ \"\"А\"\"\"", nullptr},
+        // A record is one physical line, whatever its fields bring.
+        {"строка\nвторая", "строка↵вторая", "строка↵вторая"},
+        {"строка\r\nвторая", "строка↵вторая", "строка↵вторая"},
+        {"\"А;\rБ", "\"\"\"А;↵Б\"", "\"А;↵Б"},
+        {"\"", "\"\"\"\"", nullptr},
+        {"1,5 В", "1,5 В", nullptr},  // a comma is no separator here
+        {"", "", nullptr},
     };
     for (const auto& c : cases) {
         VerdictRecord r;
@@ -107,8 +110,9 @@ TEST(VerdictJournal, FieldsWithTheSeparatorQuotesOrLineEndsAreQuoted)
         ASSERT_TRUE(records.has_value()) << line;
         ASSERT_EQ(records->size(), 1u) << line;
         ASSERT_EQ(records->front().size(), kJournalColumns.size()) << line;
-        EXPECT_EQ(records->front()[5], c.text);
-        EXPECT_EQ(records->front()[18], c.text);
+        EXPECT_EQ(records->front()[5], c.read ? c.read : c.text);
+        EXPECT_EQ(records->front()[18], c.read ? c.read : c.text);
+        EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2) << "one physical line";
     }
 }
 
@@ -403,5 +407,36 @@ TEST(AppendWriters, ARecordWaitsWhileAnotherWriterHoldsTheLock)
     fs::remove_all(file.parent_path());
 }
 #endif
+
+// A record torn by a power cut or a killed program (half a line at the end of the file):
+// the next writer ends the line first, so its record stays whole and the torn one is one
+// bad line, not glued to it. A line torn inside quotes is ended the same way.
+TEST(AppendToFile, AFileEndingInHalfALineGetsTheLineEndedBeforeTheNextRecord)
+{
+    const struct {
+        const char* what;
+        std::string before;
+        std::string text;
+        std::string after;
+    } cases[] = {
+        {"a journal cut in a field", "h\r\nA;1\r\nB;2", "C;3\r\n", "h\r\nA;1\r\nB;2\r\nC;3\r\n"},
+        {"cut inside quotes", "h\r\nA;\"x", "C;3\r\n", "h\r\nA;\"x\r\nC;3\r\n"},
+        {"cut between CR and LF", "h\r\nA;1\r", "C;3\r\n", "h\r\nA;1\r\r\nC;3\r\n"},
+        {"whole", "h\r\nA;1\r\n", "C;3\r\n", "h\r\nA;1\r\nC;3\r\n"},
+        {"one byte", "h", "C;3\r\n", "h\r\nC;3\r\n"},
+        {"a day's log", "08:00:00 a\n08:01:00 b", "08:02:00 c\n", "08:00:00 a\n08:01:00 b\n08:02:00 c\n"},
+    };
+    const fs::path folder = fs::path(::testing::TempDir()) / "torn-lines";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path file = folder / "2026-12-PN.csv";
+        std::ofstream(file, std::ios::binary) << c.before;
+        AppendToFile(file.string(), c.text, "h\r\n");
+        EXPECT_EQ(Contents(file), c.after);
+    }
+    fs::remove_all(folder);
+}
 
 }  // namespace
