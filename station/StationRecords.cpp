@@ -36,14 +36,32 @@ std::string TimeText(const LocalTime& t)
     return text;
 }
 
+// Whether a spreadsheet opening the file by double-click would make the text something
+// else: a formula (a unit number scanned as "=HYPERLINK(...)"), a number with a sign
+// ("+79161234567"), or a number that loses its leading zeros or its last digits.
+bool SpreadsheetWouldChange(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    if (std::string_view("=+-@\t").find(text.front()) != std::string_view::npos)
+        return true;
+    const bool digitsOnly = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    constexpr std::size_t kDigitsASpreadsheetKeeps = 15;
+    return digitsOnly && ((text.size() > 1 && text.front() == '0') || text.size() > kDigitsASpreadsheetKeeps);
+}
+
 // A field is quoted when it holds the separator or a quote, with its quotes doubled;
 // anything else is written as it is. A record is one physical line: a line break in a
 // field is written as "↵" (as in the day's log), so a line cut off by a power cut inside
-// quotes never swallows the next record, and a reader never looks past a line's end.
+// quotes never swallows the next record, and a reader never looks past a line's end. A
+// text a spreadsheet would change gets a tab in front, in quotes: LibreOffice and Excel
+// then keep it as the text it is; the report drops the tab again.
 std::string CsvField(const std::string& field)
 {
-    const std::string text = OneLine(field);
-    if (text.find_first_of(";\"") == std::string::npos)
+    std::string text = OneLine(field);
+    if (SpreadsheetWouldChange(text))
+        text.insert(0, kSpreadsheetTextMark);
+    else if (text.find_first_of(";\"") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text) {

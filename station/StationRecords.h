@@ -90,6 +90,10 @@ struct JournalPlace {
     std::string station;        // the station's name, part of every file name
 };
 
+// Put before a field's text that a spreadsheet would otherwise take for a formula or a
+// number ("0012345", "+7916...", "=..."); the field is then quoted. Readers drop it.
+inline constexpr std::string_view kSpreadsheetTextMark = "\t";
+
 // The journal's columns, in the order of every line. The report reads them by these names.
 inline constexpr std::array<std::string_view, 25> kJournalColumns = {
     "Дата",

@@ -116,6 +116,39 @@ TEST(VerdictJournal, FieldsWithTheSeparatorOrQuotesAreQuotedAndLineEndsShownOnOn
     }
 }
 
+// A unit number typed or scanned as a formula, with leading zeros or with a sign stays
+// the text it is when the file is opened by double-click in a spreadsheet: a tab in front,
+// in quotes. A plain number and the measured numbers are written as they are.
+TEST(VerdictJournal, TextsASpreadsheetWouldChangeGetATabInFront)
+{
+    const struct {
+        std::string number;
+        std::string written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"\t=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+        {"0012345", "\"\t0012345\""},
+        {"+79161234567", "\"\t+79161234567\""},
+        {"-5", "\"\t-5\""},
+        {"@SUM(1)", "\"\t@SUM(1)\""},
+        {"1234567890123456", "\"\t1234567890123456\""},  // more digits than a spreadsheet keeps
+        {"123456789012345", "123456789012345"},
+        {"0", "0"},
+        {"SN-0012", "SN-0012"},
+        {"12345", "12345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        VerdictRecord r;
+        r.unitNumber = c.number;
+        r.unitResultCode = 0;
+        r.durationSeconds = 1.5;
+        const std::string line = VerdictJournal::CsvLine(r);
+        EXPECT_NE(line.find(";" + c.written + ";"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\t'), c.written.find('\t') == std::string::npos ? std::string::npos : line.find('\t'));
+        EXPECT_NE(line.find(";1.5;"), std::string::npos) << "numbers as they are: " << line;
+    }
+}
+
 TEST(VerdictJournal, FileNameIsTheMonthAndTheStationMadeSafe)
 {
     const struct {
