@@ -42,6 +42,7 @@ JournalPlace JournalPlaceOf(const StationFiles& files, const std::string& statio
     place.folder = files.journalFolder.empty() ? JoinPath(files.recordsFolder, "journal") : files.journalFolder;
     place.pendingFolder = JoinPath(files.recordsFolder.empty() ? files.journalFolder : files.recordsFolder,
                                    "journal-pending");
+    place.installation = InstallationId(files.recordsFolder);
     return place;
 }
 

@@ -1,6 +1,7 @@
 #include "StationRecords.h"
 
 #include "platform/AppendFile.h"
+#include "platform/NewFile.h"
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <random>
 
 LocalTime LocalTimeOf(std::int64_t secondsSince1970)
 {
@@ -56,10 +58,10 @@ bool SpreadsheetWouldChange(const std::string& text)
 // quotes never swallows the next record, and a reader never looks past a line's end. A
 // text a spreadsheet would change gets a tab in front, in quotes: LibreOffice and Excel
 // then keep it as the text it is; the report drops the tab again.
-std::string CsvField(const std::string& field)
+std::string CsvField(const std::string& field, bool isText)
 {
     std::string text = OneLine(field);
-    if (SpreadsheetWouldChange(text))
+    if (isText && SpreadsheetWouldChange(text))
         text.insert(0, kSpreadsheetTextMark);
     else if (text.find_first_of(";\"") == std::string::npos)
         return text;
@@ -143,7 +145,7 @@ void DayLog::Append(const std::string& line)
     }
 }
 
-std::string JournalFileName(int year, int month, std::string_view station)
+std::string JournalFileName(int year, int month, std::string_view station, std::string_view installation)
 {
     // A host name may hold anything a file system refuses (":" on Windows, "/" anywhere);
     // the name is cut short so a long one cannot make the whole path too long.
@@ -165,6 +167,8 @@ std::string JournalFileName(int year, int month, std::string_view station)
         part = "station";
     if (part.front() == '.')
         part.front() = '_';
+    if (!installation.empty())
+        part += "-" + std::string(installation);
     char monthText[32];
     std::snprintf(monthText, sizeof monthText, "%04d-%02d-", year, month);
     return monthText + part + ".csv";
@@ -206,9 +210,15 @@ std::string VerdictJournal::CsvLine(const VerdictRecord& r)
         MillisecondsText(r.durationSeconds),
     };
     static_assert(std::size(fields) == kJournalColumns.size(), "a field for every column");
-    std::string line = CsvField(fields[0]);
-    for (std::size_t i = 1; i < std::size(fields); ++i)
-        line += ';' + CsvField(fields[i]);
+    // The columns of numbers (date, time, durations, counts and codes) are written as they
+    // are: a spreadsheet is meant to take them for numbers.
+    constexpr std::array<bool, kJournalColumns.size()> kNumber = {
+        true,  true,  false, false, false, false, true,  false, false, false, false, false, false,
+        false, false, false, false, false, false, true,  true,  true,  true,  false, true,
+    };
+    std::string line;
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        line += (i == 0 ? "" : ";") + CsvField(fields[i], !kNumber[i]);
     return line + "\r\n";
 }
 
@@ -314,12 +324,79 @@ void VerdictJournal::Wait(const std::string& name, const std::string& line, cons
     report_("Запись журнала проверок потеряна: " + reasons + ": " + WithoutLineEnd(line));
 }
 
+std::string InstallationId(const std::string& dataFolder)
+{
+    if (dataFolder.empty())
+        return {};
+    const std::string path = JoinPath(dataFolder, "installation-id");
+    const auto valid = [](const std::string& id) {
+        return id.size() == 8 && std::all_of(id.begin(), id.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+               });
+    };
+    const auto read = [&]() -> std::string {
+        try {
+            std::string id = ReadRegularFile(path, 64);
+            while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
+                id.pop_back();
+            return valid(id) ? id : std::string();
+        } catch (const StationError&) {
+            return {};
+        }
+    };
+    if (std::string id = read(); !id.empty())
+        return id;
+    char made[16];
+    std::snprintf(made, sizeof made, "%08x", static_cast<unsigned>(std::random_device{}()));
+    std::string temporary;
+    if (CreateFolders(dataFolder) != 0 || WriteTemporaryFile(dataFolder, std::string(made) + "\n", temporary) != 0)
+        return {};
+    // Of two programs starting at once in one data folder, the first id stays.
+    if (PlaceUnderNewName(temporary, path) != 0)
+        RemoveFile(temporary);
+    return read();
+}
+
+std::string VerdictJournal::InstallationInFileNames()
+{
+    if (installationInNames_)
+        return *installationInNames_;
+    if (place_.installation.empty())
+        return {};
+    // The folder keeps, for each station name, the installation that wrote under it
+    // first (".<file name>.installation"); any other installation of that name writes
+    // files of its own, so the rows of two cloned PCs never interleave in one file.
+    const std::string anyMonth = JournalFileName(0, 0, place_.station);  // "0000-00-<station>.csv"
+    const std::string claim =
+        JoinPath(place_.folder, "." + anyMonth.substr(8, anyMonth.size() - 12) + ".installation");
+    std::string owner;
+    try {
+        owner = ReadRegularFile(claim, 64);
+    } catch (const StationError&) {
+        std::string temporary;
+        if (CreateFolders(place_.folder) != 0 ||
+            WriteTemporaryFile(place_.folder, place_.installation + "\n", temporary) != 0)
+            return {};  // the folder is away: looked at again with the next record
+        if (PlaceUnderNewName(temporary, claim) != 0)
+            RemoveFile(temporary);
+        try {
+            owner = ReadRegularFile(claim, 64);
+        } catch (const StationError&) {
+            return {};
+        }
+    }
+    while (!owner.empty() && (owner.back() == '\n' || owner.back() == '\r'))
+        owner.pop_back();
+    installationInNames_ = owner == place_.installation ? std::string() : place_.installation;
+    return *installationInNames_;
+}
+
 void VerdictJournal::Record(const VerdictRecord& record)
 {
     if (place_.folder.empty())
         return;
     const LocalTime t = LocalTimeOf(record.startedSeconds);
-    const std::string name = JournalFileName(t.year, t.month, place_.station);
+    const std::string name = JournalFileName(t.year, t.month, place_.station, InstallationInFileNames());
     const std::string line = CsvLine(record);
     const auto waiting = FlushPending();
     // A month whose earlier records still wait keeps this one waiting behind them.

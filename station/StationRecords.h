@@ -88,7 +88,15 @@ struct JournalPlace {
     std::string folder;         // the month files: YYYY-MM-<station>.csv (may be a share)
     std::string pendingFolder;  // records that could not reach `folder` wait here (local)
     std::string station;        // the station's name, part of every file name
+    // This installation's own id (InstallationId): where another installation of the
+    // same station name writes to `folder` already, the file names carry it too.
+    std::string installation = {};
 };
+
+// The id of the installation whose data folder this is: eight hex digits, made at random
+// the first time and kept in `<dataFolder>/installation-id`. Two PCs cloned with one host
+// name have one station name but never one data folder. Empty when none can be kept.
+std::string InstallationId(const std::string& dataFolder);
 
 // Put before a field's text that a spreadsheet would otherwise take for a formula or a
 // number ("0012345", "+7916...", "=..."); the field is then quoted. Readers drop it.
@@ -161,7 +169,9 @@ inline constexpr std::array<char, Length()> kText = Spelled();
 // name is made safe for every file system: ASCII letters, digits, "-", "_", "." and the
 // bytes of non-ASCII letters are kept, anything else becomes "_"; it never starts with
 // "." (a hidden file) and is cut to 64 bytes at a whole character; empty, it is "station".
-std::string JournalFileName(int year, int month, std::string_view station);
+// An installation id given (another installation took the station's name in the folder):
+// "2026-12-PN-STAND-2-1a2b3c4d.csv".
+std::string JournalFileName(int year, int month, std::string_view station, std::string_view installation = {});
 
 class VerdictJournal {
 public:
@@ -198,4 +208,9 @@ private:
     std::function<void(const std::string&)> report_;
     bool waitingSaid_ = false;  // the window was told that records wait, in this series
     int lost_ = 0;
+    // What the month files' names carry besides the station's name: nothing, or this
+    // installation's id where another installation took the name in the journal's folder
+    // first. Settled once the folder could be looked at.
+    std::string InstallationInFileNames();
+    std::optional<std::string> installationInNames_;
 };

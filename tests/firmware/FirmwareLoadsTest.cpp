@@ -376,6 +376,8 @@ TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
 
         Lines rows;
         for (const auto& entry : fs::directory_iterator(records / "journal")) {
+            if (entry.path().extension() != ".csv")
+                continue;
             std::ifstream in(entry.path(), std::ios::binary);
             for (std::string line; std::getline(in, line);)
                 rows.push_back(line.substr(0, line.find('\r')));

@@ -112,12 +112,15 @@ inline std::optional<std::vector<Lines>> ParseJournal(const std::string& text)
 }
 
 // The regular files of a folder, by name.
+// The names of the records' files in a folder; the writers' hidden bookkeeping (the
+// installation that took a station's name, a temporary file) is left out.
 inline Lines FileNames(const fs::path& folder)
 {
     Lines names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+        if (!it->path().filename().string().starts_with("."))
+            names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -342,9 +342,41 @@ TEST_F(PendingFixture, RecordsLeftWaitingByAnEarlierRunAreWrittenAtTheNextRecord
     EXPECT_EQ(Contents(journalFolder / "2026-12-PN-1.csv"),
               std::string(VerdictJournal::kHeader) + LinesOf({Record(12, 1, "первая"), Record(12, 2, "вторая"),
                                                             Record(12, 3, "третья")}));
-    EXPECT_EQ(FileNames(pendingFolder), Lines{".2026-12-PN-1.csv.17.0.tmp"});
+    EXPECT_EQ(FileNames(pendingFolder), Lines{});
+    EXPECT_TRUE(fs::exists(pendingFolder / ".2026-12-PN-1.csv.17.0.tmp")) << "not a month's records: left alone";
     EXPECT_EQ(reports, Lines{"Отложенные записи журнала проверок дописаны в " +
                                (journalFolder / "2026-12-PN-1.csv").string()});
+}
+
+// Two PCs cloned with one host name share a station's name but not a data folder: each
+// installation has its own id, and the one that did not write under the name first writes
+// files of its own, so their rows never interleave in one file.
+TEST_F(PendingFixture, TwoInstallationsOfOneStationNameWriteFilesOfTheirOwn)
+{
+    const std::string first = InstallationId((folder / "pc-1").string());
+    const std::string second = InstallationId((folder / "pc-2").string());
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(second.size(), 8u);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(InstallationId((folder / "pc-1").string()), first) << "kept in its data folder";
+
+    const auto journalOf = [&](const std::string& installation) {
+        return VerdictJournal({journalFolder.string(), (folder / installation / "pending").string(), "PN-1", installation},
+                              [this](const std::string& line) { reports.push_back(line); });
+    };
+    VerdictJournal one = journalOf(first);
+    VerdictJournal two = journalOf(second);
+    one.Record(Record(12, 1, "первая"));
+    two.Record(Record(12, 2, "вторая"));
+    one.Record(Record(12, 3, "третья"));
+    EXPECT_EQ(FileNames(journalFolder), (Lines{"2026-12-PN-1-" + second + ".csv", "2026-12-PN-1.csv"}));
+    EXPECT_EQ(Contents(journalFolder / "2026-12-PN-1.csv"),
+              std::string(VerdictJournal::kHeader) + LinesOf({Record(12, 1, "первая"), Record(12, 3, "третья")}));
+    EXPECT_EQ(Contents(journalFolder / ("2026-12-PN-1-" + second + ".csv")),
+              std::string(VerdictJournal::kHeader) + LinesOf({Record(12, 2, "вторая")}));
+    // The first installation keeps its plain name in later runs too.
+    journalOf(first).Record(Record(12, 4, "четвёртая"));
+    EXPECT_EQ(FileNames(journalFolder).size(), 2u);
 }
 
 // A pending folder set to the journal's own folder would append every month file to
