@@ -4,6 +4,8 @@
 #include "stand/Stand.h"
 #include "uoo/UooChannel.h"
 
+#include <string>
+
 namespace {
 
 // Passes allowed without a change of IND, the one that finds none included.
@@ -15,6 +17,11 @@ constexpr int kFallsNeeded = 3;
 // healthy unit's blink. Topped up to this, six passes allow a level of up to 1 s (a blink
 // of 0.5 Hz) and still read every level that lasts 200 ms or more (docs/decisions.md).
 constexpr std::int64_t kPassNs = 200'000'000;
+
+// Why the test fails: IND stayed at one level too long, or the unit ended its operation
+// before the station had seen IND blink enough.
+constexpr const char* kIndStuck = "Нет изменения уровня на вых. IND";
+constexpr const char* kEndedUnseen = "Операция прекращена";
 
 void FinishPass(StationContext& ctx, std::int64_t startNs)
 {
@@ -37,7 +44,8 @@ bool WatchInd(StationContext& ctx, const TestFrameSpec& frame)
 
         if (--countdown == 0) {
             ctx.uoo.UooAbort(false);
-            ctx.shell.LogLine("Нет изменения уровня на вых. IND");
+            ctx.shell.LogLine(kIndStuck);
+            FrameNoteFailure(ctx, kIndStuck, std::nullopt);
             return false;
         }
 
@@ -56,16 +64,20 @@ bool WatchInd(StationContext& ctx, const TestFrameSpec& frame)
 
         if (status & kUooDone) {
             const std::uint32_t result = status & 0xFF;
-            ctx.notes.unitResultCode = static_cast<int>(result);
             if (result != 0) {
-                ctx.shell.LogLine(UooChannel::UooErrorText(result));
+                const std::string text = UooChannel::UooErrorText(result);
+                ctx.shell.LogLine(text);
+                FrameNoteFailure(ctx, text, static_cast<int>(result));
                 return false;
             }
             if (falls == kFallsNeeded) {
                 ctx.shell.LogLine(frame.successText);
+                FrameNoteEnd(ctx, result);
                 return true;
             }
-            ctx.shell.LogLine("Операция прекращена");
+            // The unit ended well, but the station did not see IND blink enough.
+            ctx.shell.LogLine(kEndedUnseen);
+            FrameNoteFailure(ctx, kEndedUnseen, static_cast<int>(result));
             return false;
         }
         if (ctx.state.FAbortRequested != 0)

@@ -15,6 +15,7 @@ constexpr std::uint16_t kSeriesCommand = 0x3110;
 constexpr std::uint32_t kTurnPauseMs = 50;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr const char* kSuccessText = "Операция завершена успешно";
+constexpr const char* kStoppedBeforeSecondPass = "Проверка прервана до второй серии сообщений";
 
 // The stand's hand switches for each pass.
 constexpr std::array<const char*, 2> kPrompts = {
@@ -102,7 +103,7 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
         if (!ctx.shell.Settings().CBNoQuestion) {
             ctx.shell.SetMetodText(kPrompts[pass]);
             if (ctx.shell.ShowMetodModal() != mrOk) {
-                ctx.notes.reason = "Инструкция не подтверждена оператором";
+                FrameNoteFailure(ctx, "Инструкция не подтверждена оператором", std::nullopt);
                 ++failures;
                 break;
             }
@@ -126,8 +127,14 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
             // later pass never ran has not been tested, so it does not pass. (The last
             // pass's end wins over such an answer, as in every test of the frame.)
             const bool passesLeft = pass + 1 < kPrompts.size();
-            if (passesLeft && failures == 0)
+            if (passesLeft && failures == 0) {
+                // The answer came with the unit's end of a clean series, so no abort was
+                // sent and nothing logged: the operator and the journal learn here why the
+                // test fails. The unit's result of the series it ran stays in the record.
+                ctx.shell.LogLine(kStoppedBeforeSecondPass);
+                FrameNoteFailure(ctx, kStoppedBeforeSecondPass, ctx.notes.unitResultCode);
                 ++failures;
+            }
             break;
         }
         if (failures != 0)

@@ -13,6 +13,8 @@ constexpr int kChangesNeeded = 5;
 // the pause that is about two and a half seconds per edge.
 constexpr int kTurnsPerEdge = 50;
 constexpr std::uint32_t kTurnPauseMs = 50;
+// Why the relay phase fails: the relay stayed at one level too long.
+constexpr const char* kRelayStuck = "нет изменения уровня";
 
 // The unit works its telephone relay and is not polled meanwhile: the station watches
 // the level the relay gives the stand. A level already high at the start is the first
@@ -30,7 +32,8 @@ bool WatchPhoneRelay(StationContext& ctx, const TestFrameSpec& frame)
             return FrameAnswer(ctx, frame);
         if (--countdown == 0) {
             ctx.uoo.UooAbort(false);
-            ctx.shell.LogLine("нет изменения уровня");
+            ctx.shell.LogLine(kRelayStuck);
+            FrameNoteFailure(ctx, kRelayStuck, std::nullopt);
             return false;
         }
         const bool high = ctx.stand.StandReadPhoneRelay();

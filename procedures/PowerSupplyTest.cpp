@@ -6,6 +6,8 @@
 #include "stand/Stand.h"
 #include "uoo/UooChannel.h"
 
+#include <optional>
+
 namespace {
 
 constexpr std::uint32_t kRelaySettleMs = 750;
@@ -18,15 +20,32 @@ const char* const kMeasurePrompt =
 const char* const kSwitchOffPrompt =
     "Включите внешний блок питания, установите напряжение на нем 3В и выключите питание УОО";
 const char* const kSwitchOnPrompt = "\nДождавшись звукового сигнала, включите питание УОО";
+const char* const kNoSwitchingOff = "Выключение питания не обнаруживается";
+const char* const kInterrupted = "Операция прервана";
 
-// How a variant came out: its fail flag, or an early end (a failure too, with the relay off already).
-enum class Outcome { Passed, Failed, EndedEarly };
+// How a variant came out: its fail flag, or an early end of revision 5 (a failure too). An
+// early end tells the operator why: before its verdict shows, or, where the operator
+// stopped the test, once it shows; the load relay of the measurement is switched off only
+// after that.
+struct Outcome {
+    enum Kind { Passed, Failed, EndedEarly } kind = Failed;
+    const char* afterVerdict = nullptr;  // logged once the verdict shows
+    bool loadOffAfterVerdict = false;
+};
 
-// An early end of the revision 5 variant: it fails the test, and the relay is off already.
-Outcome EndEarly(StationContext& ctx, const char* logLine)
+// An early end that the log tells before the verdict; the relay is off already.
+Outcome EndEarly(StationContext& ctx, const char* logLine, std::optional<int> resultCode)
 {
     ctx.shell.LogLine(logLine);
-    return Outcome::EndedEarly;
+    FrameNoteFailure(ctx, logLine, resultCode);
+    return {Outcome::EndedEarly};
+}
+
+// The operator stopped the test: the verdict first, then the log's word on it.
+Outcome EndInterrupted(StationContext& ctx, bool loadStillOn)
+{
+    FrameNoteFailure(ctx, kInterrupted, std::nullopt);
+    return {Outcome::EndedEarly, kInterrupted, loadStillOn};
 }
 
 // Waits while the controller's answers say the unit's supply is `on`; two probes in a row
@@ -55,10 +74,8 @@ Outcome RunRevision5(StationContext& ctx)
         shell.SetAbortOkCaption("Верно");
         const int answer = shell.ShowAbortModal();
         shell.SetAbortOkCaption("OK");
-        if (answer != mrOk) {
-            ctx.stand.StandSetLoad12V(false);
-            return EndEarly(ctx, "Операция прервана");
-        }
+        if (answer != mrOk)
+            return EndInterrupted(ctx, true);
     }
     ctx.state.FAbortRequested = 0;
     shell.SetAbortOkEnabled(false);
@@ -74,8 +91,8 @@ Outcome RunRevision5(StationContext& ctx)
     FrameStart(ctx, check);
 
     // A unit that reports the end at once has not seen any supply at all.
-    if (ctx.uoo.UooCommand(kUooPoll, true) & kUooDone)
-        return EndEarly(ctx, "Наличие питания не обнаруживается");
+    if (const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true); status & kUooDone)
+        return EndEarly(ctx, "Наличие питания не обнаруживается", static_cast<int>(status & 0xFF));
 
     FrameShowDialog(ctx, check);
     bool waited = WaitWhileSupply(ctx, true);
@@ -87,21 +104,30 @@ Outcome RunRevision5(StationContext& ctx)
     }
     FrameHideDialog(ctx);
     if (!waited)
-        return EndEarly(ctx, "Операция прервана");
+        return EndInterrupted(ctx, false);
 
     const std::uint32_t status = ctx.uoo.UooCommand(kUooPoll, true);
-    if (status & kUooDone)
-        ctx.notes.unitResultCode = static_cast<int>(status & 0xFF);
+    const bool done = (status & kUooDone) != 0;
+    const std::uint32_t result = status & 0xFF;
     bool failed = false;
-    if ((status & kUooDone) == 0 || (status & kUooSupplyFlag) != 0) {
-        shell.LogLine("Выключение питания не обнаруживается");
+    if (!done || (status & kUooSupplyFlag) != 0) {
+        shell.LogLine(kNoSwitchingOff);
         failed = true;
     }
-    if ((status & 0xFF) != 0) {
-        shell.LogLine(UooChannel::UooErrorText(status & 0xFF));
+    if (result != 0) {
+        shell.LogLine(UooChannel::UooErrorText(result));
         failed = true;
     }
-    return failed ? Outcome::Failed : Outcome::Passed;
+    // The unit's own result, where it gave one, says more than the station's check; a
+    // low byte of a status that is not done is no result.
+    const std::optional<int> code = done ? std::optional<int>(static_cast<int>(result)) : std::nullopt;
+    if (!failed)
+        FrameNoteEnd(ctx, result);
+    else if (done && result != 0)
+        FrameNoteFailure(ctx, UooChannel::UooErrorText(result), code);
+    else
+        FrameNoteFailure(ctx, kNoSwitchingOff, code);
+    return {failed ? Outcome::Failed : Outcome::Passed};
 }
 
 // One voltage check of revision 6, under the load; false when it failed or was aborted.
@@ -128,7 +154,7 @@ Outcome RunRevision6(StationContext& ctx)
     // The second check runs also after a failed or aborted first one.
     const bool first = RunVoltageCheck(ctx, 0x4500, "\nПроверяю напряжение 11,4В... ");
     const bool second = RunVoltageCheck(ctx, 0x4501, "\nПроверяю напряжение 12,0В... ");
-    return first && second ? Outcome::Passed : Outcome::Failed;
+    return {first && second ? Outcome::Passed : Outcome::Failed};
 }
 
 }  // namespace
@@ -136,7 +162,7 @@ Outcome RunRevision6(StationContext& ctx)
 void ActTPowerExecute(StationContext& ctx)
 {
     Shell& shell = ctx.shell;
-    Outcome outcome = Outcome::Failed;
+    Outcome outcome;
     TestFrameSpec frame;
     frame.label = TResultLabel::STPower;
     frame.name = "Проверка источника питания";
@@ -147,9 +173,9 @@ void ActTPowerExecute(StationContext& ctx)
         c.clock.Sleep(kRelaySettleMs);
     };
     // And at the end, whichever way the test ends, an error of another class included; an
-    // early end has switched the relay off already.
+    // early end has switched the relay off already, or does so once its verdict shows.
     frame.cleanup = [&outcome](StationContext& c) {
-        if (outcome == Outcome::EndedEarly)
+        if (outcome.kind == Outcome::EndedEarly && !outcome.loadOffAfterVerdict)
             return;
         c.stand.StandSetLoad12V(false);
         c.clock.Sleep(kRelaySettleMs);
@@ -174,10 +200,16 @@ void ActTPowerExecute(StationContext& ctx)
             } else {
                 // Nothing was checked: the unit must not leave the station as passed.
                 shell.LogLine("Не выбран тип PN410R в параметрах: проверка не выполнена");
-                outcome = Outcome::Failed;
+                outcome = {Outcome::Failed};
             }
-            return outcome == Outcome::Passed;
+            return outcome.kind == Outcome::Passed;
         });
+        if (outcome.afterVerdict)
+            shell.LogLine(outcome.afterVerdict);
+        if (outcome.loadOffAfterVerdict) {
+            ctx.stand.StandSetLoad12V(false);
+            outcome.loadOffAfterVerdict = false;
+        }
     }
     // The actions come back after every end, the early ones included, so that a check-all
     // sequence goes on with the next test.

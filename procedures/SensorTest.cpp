@@ -5,13 +5,16 @@
 #include "stand/Stand.h"
 #include "uoo/UooChannel.h"
 
+#include <string>
+
 namespace {
 
 // Result code of the fault in bit 0 of a phase's result; bit i has code 0x1F + i
 // (loops 1..4 below their minimum, then loops 1..4 above their maximum).
 constexpr std::uint32_t kFirstLoopFault = 0x1F;
 
-// A finished phase: 0 is four good loops; else every set bit is one loop fault.
+// A finished phase: 0 is four good loops; else every set bit is one loop fault. The
+// journal is told every fault of the phase, in the order of the log.
 bool JudgeLoops(StationContext& ctx, const std::string& successText, std::uint32_t status)
 {
     const std::uint32_t faults = status & 0xFF;
@@ -19,9 +22,15 @@ bool JudgeLoops(StationContext& ctx, const std::string& successText, std::uint32
         ctx.shell.LogLine(successText);
         return true;
     }
-    for (std::uint32_t bit = 0; bit < 8; ++bit)
-        if (faults & (1u << bit))
-            ctx.shell.LogLine(UooChannel::UooErrorText(kFirstLoopFault + bit));
+    std::string reason;
+    for (std::uint32_t bit = 0; bit < 8; ++bit) {
+        if (faults & (1u << bit)) {
+            const std::string text = UooChannel::UooErrorText(kFirstLoopFault + bit);
+            ctx.shell.LogLine(text);
+            reason += (reason.empty() ? "" : "; ") + text;
+        }
+    }
+    FrameNoteFailure(ctx, reason, static_cast<int>(faults));
     return false;
 }
 

@@ -11,9 +11,13 @@ std::string TestBanner(const std::string& name)
 
 namespace {
 
+constexpr const char* kWrongReply = "Неправильный ответ УОО";
+// What the unit's abort logs once it has stopped the operation.
+constexpr const char* kStopped = "Операция прекращена";
+
 void RaiseWrongReply()
 {
-    throw StationError("Неправильный ответ УОО");
+    throw StationError(kWrongReply);
 }
 
 void WriteVerdict(StationContext& ctx, const TestFrameSpec& frame, bool passed)
@@ -81,7 +85,17 @@ bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply)
 
 bool FrameStart(StationContext& ctx, const TestFrameSpec& frame)
 {
-    return FrameAccepts(frame, ctx.uoo.UooCommand(frame.startCommand, false));
+    const std::uint32_t reply = ctx.uoo.UooCommand(frame.startCommand, false);
+    if (FrameAccepts(frame, reply))
+        return true;
+    // A refused start fails the operation. A unit that answered it done with a result is
+    // recorded by that result, as the log shows it; any other reply is a wrong reply.
+    const std::uint32_t result = reply & 0xFF;
+    if ((reply & kUooDone) != 0 && result != 0)
+        FrameNoteFailure(ctx, UooChannel::UooErrorText(result), static_cast<int>(result));
+    else
+        FrameNoteFailure(ctx, kWrongReply, std::nullopt);
+    return false;
 }
 
 void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
@@ -95,22 +109,33 @@ void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame)
 
 bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status)
 {
-    ctx.notes.unitResultCode = static_cast<int>(status & 0xFF);
-    if (frame.judgeDone)
-        return frame.judgeDone(ctx, status);
     const std::uint32_t result = status & 0xFF;
-    if (result != 0)
-        ctx.shell.LogLine(UooChannel::UooErrorText(result));
-    else if (!frame.successText.empty())
+    bool passed = result == 0;
+    if (frame.judgeDone) {
+        passed = frame.judgeDone(ctx, status);
+    } else if (!passed) {
+        const std::string text = UooChannel::UooErrorText(result);
+        ctx.shell.LogLine(text);
+        FrameNoteFailure(ctx, text, static_cast<int>(result));
+    } else if (!frame.successText.empty()) {
         ctx.shell.LogLine(frame.successText);
-    return result == 0;
+    }
+    // A judge that failed the test has noted why; its code is noted with it.
+    if (passed)
+        FrameNoteEnd(ctx, result);
+    else
+        FrameNoteFailure(ctx, {}, static_cast<int>(result));
+    return passed;
 }
 
 bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame)
 {
     ctx.uoo.UooAbort(false);
     ctx.notes.operatorStopped = true;
-    return frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
+    const bool passed = frame.okAnswerPasses && ctx.state.FAbortRequested == 1;
+    if (!passed)
+        FrameNoteFailure(ctx, kStopped, std::nullopt);
+    return passed;
 }
 
 bool FramePoll(StationContext& ctx, const TestFrameSpec& frame)
@@ -132,6 +157,25 @@ void FrameHideDialog(StationContext& ctx, bool keepPumping)
     ctx.shell.HideAbort();
     if (!keepPumping)
         ctx.state.FPumpMessages = false;
+}
+
+bool FrameFailureNoted(const StationContext& ctx)
+{
+    return !ctx.notes.reason.empty();
+}
+
+void FrameNoteEnd(StationContext& ctx, std::uint32_t result)
+{
+    if (!FrameFailureNoted(ctx))
+        ctx.notes.unitResultCode = static_cast<int>(result);
+}
+
+void FrameNoteFailure(StationContext& ctx, const std::string& reason, std::optional<int> resultCode)
+{
+    if (FrameFailureNoted(ctx))
+        return;
+    ctx.notes.reason = reason;
+    ctx.notes.unitResultCode = resultCode;
 }
 
 bool RunTestFrame(StationContext& ctx, const TestFrameSpec& frame)

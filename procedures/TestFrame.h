@@ -40,7 +40,8 @@ struct TestFrameSpec {
     // (the power-supply test's flag). A reply that fails it is not accepted.
     std::function<bool(std::uint32_t reply)> alsoAccept;
     // Judges a done status; by default result 0 passes and any other code is logged
-    // with its text. Returns whether the test passed.
+    // with its text. Returns whether the test passed; a judge that fails the test notes
+    // why (FrameNoteFailure), as the journal is to tell it.
     std::function<bool(StationContext&, std::uint32_t status)> judgeDone;
     // Takes the place of the poll loop (a test that watches the stand while the unit
     // works). Returns whether the test passed.
@@ -97,7 +98,7 @@ bool FrameGuarded(StationContext& ctx, const TestFrameSpec& frame, const std::fu
 // test says otherwise).
 void FramePrologue(StationContext& ctx, const TestFrameSpec& frame);
 // Sends the start command, logged; whether the unit accepted it (the raising style
-// raises instead of refusing).
+// raises instead of refusing). A refusal is noted as the operation's failure.
 bool FrameStart(StationContext& ctx, const TestFrameSpec& frame);
 // Whether a start reply is accepted, by the frame's style.
 bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply);
@@ -105,9 +106,21 @@ bool FrameAccepts(const TestFrameSpec& frame, std::uint32_t reply);
 void FrameShowDialog(StationContext& ctx, const TestFrameSpec& frame);
 // Polls the unit until it reports the end or the operator answers; whether it passed.
 bool FramePoll(StationContext& ctx, const TestFrameSpec& frame);
-// The unit reported the end: logs the result and returns whether the test passed.
+// The unit reported the end: logs the result, notes it, and returns whether the test passed.
 bool FrameJudgeDone(StationContext& ctx, const TestFrameSpec& frame, std::uint32_t status);
-// The operator answered: the unit's operation is aborted, logged; whether it passed.
+// The operator answered: the unit's operation is aborted, logged; whether it passed. An
+// answer that fails it is noted as the operation's failure ("Операция прекращена").
 bool FrameAnswer(StationContext& ctx, const TestFrameSpec& frame);
 // Hides the progress dialog; the pump flag is cleared unless the test goes on pumping.
 void FrameHideDialog(StationContext& ctx, bool keepPumping = false);
+
+// What the verdict journal is told of a test's operations. The first of them that failed
+// gives the record its reason and the unit's result code (none when the unit did not end
+// that operation); until one has failed, each end the unit reported gives the code. So a
+// test of several phases is recorded by the phase that failed it, not by how its last
+// phase went. The frame's pieces above note what they judge; a test notes what it judges
+// itself.
+void FrameNoteEnd(StationContext& ctx, std::uint32_t result);
+void FrameNoteFailure(StationContext& ctx, const std::string& reason, std::optional<int> resultCode);
+// Whether an operation of the test has failed already (its reason is noted).
+bool FrameFailureNoted(const StationContext& ctx);

@@ -8,12 +8,11 @@
 #include "stand/NetController.h"
 #include "stand/Stand.h"
 #include "upo/UpoLink.h"
+#include "upo/UpoNumberText.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,20 +70,25 @@ struct ConfiguredReceiver {
 
 ConfiguredReceiver ReadConfiguredReceiver(const std::string& edRQNum)
 {
-    const std::int32_t value = UpoConfiguredNumber(edRQNum);
-    const auto number = static_cast<std::uint32_t>(value);
+    using Kind = UpoNumberText::Kind;
+    // The receiver link reads the same text the same way: what is told here is what it
+    // looks for.
+    const UpoNumberText read = ReadUpoNumberText(edRQNum);
+    const auto number = static_cast<std::uint32_t>(read.value);
     const std::string text = TrimBlanks(edRQNum);
-    if (text.empty())
+    switch (read.kind) {
+    case Kind::Empty:
         return {number, "номер в параметрах не задан"};
-    const bool negative = text.front() == '-';
-    const std::string_view digits = std::string_view(text).substr(negative || text.front() == '+' ? 1 : 0);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+    case Kind::NotANumber:
         return {number, "«" + text + "» в параметрах не число"};
-    const bool zero = digits.find_first_not_of('0') == std::string_view::npos;
-    if (value == 0 && !zero)
-        return {number, "«" + text + (negative ? "» в параметрах меньше -2147483648" : "» в параметрах больше 2147483647")};
-    if (negative && !zero)
+    case Kind::AboveRange:
+        return {number, "«" + text + "» в параметрах больше 2147483647"};
+    case Kind::BelowRange:
+        return {number, "«" + text + "» в параметрах меньше -2147483648"};
+    case Kind::Number:
+        break;
+    }
+    if (read.value < 0)
         return {number, "в параметрах «" + text + "»"};
     return {number, {}};
 }

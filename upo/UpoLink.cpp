@@ -6,8 +6,6 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
-#include <charconv>
-#include <limits>
 
 namespace {
 
@@ -42,26 +40,6 @@ private:
 };
 
 }  // namespace
-
-std::int32_t UpoConfiguredNumber(const std::string& edRQNum)
-{
-    const std::string text = TrimBlanks(edRQNum);
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        return 0;
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return 0;
-    return static_cast<std::int32_t>(value);
-}
 
 bool UpoLink::UpoRead(std::intptr_t handle, UpoPacket& buffer)
 {

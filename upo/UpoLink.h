@@ -9,6 +9,7 @@
 #include "core/StationState.h"
 #include "platform/Clock.h"
 #include "platform/UpoTransport.h"
+#include "upo/UpoNumberText.h"
 #include "upo/UpoPacket.h"
 
 #include <cstddef>
@@ -27,10 +28,6 @@ inline constexpr const char* kUpoEndlessMessages = "УПО не прекраща
 // How long the receiver may stay busy with an operation after a series.
 inline constexpr std::int64_t kUpoWaitIdleLimitMs = 60'000;
 inline constexpr const char* kUpoStaysBusy = "УПО не завершает операцию";
-
-// The configured serial number: the text trimmed and read as a decimal number; empty
-// or not a number gives 0.
-std::int32_t UpoConfiguredNumber(const std::string& edRQNum);
 
 class UpoLink {
 public:

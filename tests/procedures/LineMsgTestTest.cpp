@@ -3,6 +3,7 @@
 #include "ProcedureFixture.h"
 #include "platform/UpoTransport.h"
 #include "procedures/LineMsgTest.h"
+#include "station/StationRecords.h"
 #include "uoo/UooChannel.h"
 #include "upo/UpoLink.h"
 #include "tests/support/SystemText.h"
@@ -269,19 +270,27 @@ TEST_F(LineMsgFixture, EveryFailurePathCountsOnceClosesTheReceiverAndLeavesTheSt
 }
 
 // "Прервать" that comes during the poll in which the unit reports the end of its series:
-// the poll's report ends the pass, and the answer still stops the test.
+// the poll's report ends the pass, and the answer still stops the test. Stopped before its
+// second series, the test says so in the log and in its record, since no abort was sent.
 TEST_F(LineMsgFixture, AnAbortDuringThePollThatEndsAPass)
 {
+    const std::string stopped = "Проверка прервана до второй серии сообщений";
     const struct {
         const char* what;
         int series;  // the series whose last poll the answer comes in
         std::vector<ReceiverScript::FaultyMessage> faulty;
         const char* label;
         WordList unitWords;
+        std::string reason;  // the record's
+        Lines lastLines;     // the log's
     } cases[] = {
-        {"first pass: the attenuated pass is not run, and the unit does not pass", 1, {}, "Ошибка", {0x0900, 0x3110}},
-        {"second pass: its faulty messages still count", 2, {{14, 0, 2}}, "Ошибка", {0x0900, 0x3110, 0x3110}},
-        {"second pass, clean: the unit's end wins, as in every test", 2, {}, "Верно", {0x0900, 0x3110, 0x3110}},
+        {"first pass: the attenuated pass is not run, and the unit does not pass", 1, {}, "Ошибка", {0x0900, 0x3110},
+         stopped, {"Принял  сообщение : PN410R: тестовое сообщение 3", "Жду завершения операции УПО...", stopped,
+                   "УПО закрыто"}},
+        {"second pass: its faulty messages still count", 2, {{14, 0, 2}}, "Ошибка", {0x0900, 0x3110, 0x3110},
+         "Ошибка приема: " + UpoLink::UpoErrorText(14), {"Жду завершения операции УПО...", "УПО закрыто"}},
+        {"second pass, clean: the unit's end wins, as in every test", 2, {}, "Верно", {0x0900, 0x3110, 0x3110}, "",
+         {"Жду завершения операции УПО...", "УПО закрыто", "Операция завершена успешно"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,6 +309,8 @@ TEST_F(LineMsgFixture, AnAbortDuringThePollThatEndsAPass)
             const auto series = std::count(words.begin(), words.end(), 0x3110);
             return pollJustSent && series == c.series && sim->unit.RunningCommand() == 0;
         };
+        std::vector<VerdictRecord> records;
+        station->AddRecordListener([&records](const VerdictRecord& r) { records.push_back(r); });
         Run();
         EXPECT_EQ(shell.cancelWhen, nullptr) << "the answer was never given";
         // The answer came with the unit's end, not at a turn of its own.
@@ -309,7 +320,13 @@ TEST_F(LineMsgFixture, AnAbortDuringThePollThatEndsAPass)
         EXPECT_EQ(station->State().FErrorCount, passes ? 0 : 1);
         EXPECT_EQ(Words(), c.unitWords);
         EXPECT_TRUE(shell.messages.empty());
-        EXPECT_EQ(shell.log.back(), passes ? "Операция завершена успешно" : "УПО закрыто");
+        ASSERT_GE(shell.log.size(), c.lastLines.size());
+        EXPECT_EQ(Lines(shell.log.end() - static_cast<std::ptrdiff_t>(c.lastLines.size()), shell.log.end()),
+                  c.lastLines);
+        EXPECT_EQ(Count(stopped), c.series == 1 ? 1 : 0);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records.front().reason, c.reason);
+        EXPECT_EQ(records.front().unitResultCode, 0) << "the series that ran ended well";
         ExpectLeftUsable();
     }
 }

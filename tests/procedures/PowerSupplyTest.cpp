@@ -293,8 +293,10 @@ TEST(PowerSupply, OneProbeAloneEndsNeitherSupplyWait)
 
 // Whichever way the test ends, the load relay ends off: off 750 ms before an error's
 // message box (the test's own, or the program's for an error of another class), and 750
-// ms before the actions come back, except after the early ends of revision 5, which have
-// switched it off already and give the actions back at once.
+// ms before the actions come back, except after the early ends of revision 5, which give
+// the actions back at once. Those end in their own order: where the operator stopped the
+// test, the verdict shows before the log says so, and the relay, on while he measured, goes
+// off only after that line; where the unit's check ended at once, the log says why first.
 TEST(PowerSupply, EveryWayOutLeavesTheLoadOff)
 {
     const struct {
@@ -305,24 +307,26 @@ TEST(PowerSupply, EveryWayOutLeavesTheLoadOff)
         std::vector<Answer> answers;
         const char* verdict;
         const char* message;
-        bool endsEarly = false;
+        Lines earlyEnd = {};  // an early end: its last steps, up to the actions given back
         int failAtPump = 0;
         bool stationError = false;
     } cases[] = {
         {"revision 6 passed", false, false, "", {}, "Верно", nullptr},
         {"revision 6 failed by the unit", false, false, "unit 4500 result 39", {}, "Ошибка", nullptr},
         {"revision 5 passed", true, true, "", {}, "Верно", nullptr},
-        {"measurement refused", true, true, "", {Answer::Cancel}, "Ошибка", nullptr, true},
-        {"the unit's check done at once", true, false, "unit 3900 time 0", {}, "Ошибка", nullptr, true},
+        {"measurement refused", true, true, "", {Answer::Cancel}, "Ошибка", nullptr,
+         {"label: Ошибка", "log: Операция прервана", "relay off", "actions on"}},
+        {"the unit's check done at once", true, false, "unit 3900 time 0", {}, "Ошибка", nullptr,
+         {"log: Наличие питания не обнаруживается", "label: Ошибка", "actions on"}},
         {"aborted in the supply wait", true, false, "network supply never", {Answer::Wait, Answer::Cancel}, "Ошибка",
-         nullptr, true},
+         nullptr, {"hide", "label: Ошибка", "log: Операция прервана", "actions on"}},
         {"a wrong reply to 3900", true, false, "unit 3900 reply 4039", {}, "Ошибка", "Неправильный ответ УОО"},
         {"the unit stops answering under the load", false, false, "fault silent always on 4500", {}, "Ошибка",
          "Нет ответа от УОО"},
         {"an error of the station's class under the load", false, false, "", {}, "Ошибка", "Сбой в канале связи.",
-         false, 1, true},
-        {"an error of another class under the load", false, false, "", {}, "", "Сбой окна.", false, 1},
-        {"an error of another class in the supply wait", true, false, "", {}, "", "Сбой окна.", false, 1},
+         {}, 1, true},
+        {"an error of another class under the load", false, false, "", {}, "", "Сбой окна.", {}, 1},
+        {"an error of another class in the supply wait", true, false, "", {}, "", "Сбой окна.", {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,11 +356,19 @@ TEST(PowerSupply, EveryWayOutLeavesTheLoadOff)
         }
         const std::size_t actionsBack = t.Last("actions on");
         ASSERT_NE(actionsBack, Timeline::npos);
-        if (c.endsEarly) {
-            // The early end's own log line, and at once the actions; nothing switched between.
-            const std::size_t lastLine = actionsBack - 1;
-            EXPECT_EQ(t[lastLine].what.rfind("log: ", 0), 0u) << t[lastLine].what;
-            EXPECT_EQ(t.MsBetween(lastLine, actionsBack), 0.0);
+        if (!c.earlyEnd.empty()) {
+            // The early end's steps in their order, and at once the actions: no wait between.
+            ASSERT_EQ(actionsBack + 1, t.Entries().size());
+            ASSERT_GE(t.Entries().size(), c.earlyEnd.size());
+            const std::size_t first = t.Entries().size() - c.earlyEnd.size();
+            Lines steps;
+            for (std::size_t i = first; i < t.Entries().size(); ++i) {
+                const TimelineEntry& e = t[i];
+                const bool relaySwitchedOff = e.what == "write" && (e.before & 0x20) != 0 && (e.after & 0x20) == 0;
+                steps.push_back(relaySwitchedOff ? "relay off" : e.what);
+            }
+            EXPECT_EQ(steps, c.earlyEnd);
+            EXPECT_EQ(t.MsBetween(first + 1, actionsBack), 0.0);
         } else {
             EXPECT_EQ(t.MsBetween(t.LastWriteBefore(actionsBack, f.DataPort()), actionsBack), 750.0);
         }

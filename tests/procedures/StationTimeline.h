@@ -22,7 +22,8 @@
 struct TimelineEntry {
     std::int64_t atNs;
     // "log: <line>", "info: <dialog text>", "show", "modal", "hide", "message: <text>",
-    // "pump", "actions on", "actions off", or "write" for a write to the stand.
+    // "label: <result text>", "pump", "actions on", "actions off", or "write" for a write
+    // to the stand.
     std::string what;
     // A write: the port and the register before and after it.
     std::uint16_t port = 0;
@@ -184,6 +185,11 @@ public:
     {
         Note("modal");
         return ScriptedShell::ShowAbortModal();
+    }
+    void SetResultText(TResultLabel label, const std::string& text) override
+    {
+        Note("label: " + text);
+        ScriptedShell::SetResultText(label, text);
     }
     int MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon, TMsgButtons buttons) override
     {

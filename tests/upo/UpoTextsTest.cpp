@@ -1,9 +1,12 @@
 // The receiver's error and event texts.
 #include "upo/UpoLink.h"
+#include "upo/UpoNumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -72,13 +75,51 @@ TEST(UpoEventText, EveryCodeHasItsTextAndUnknownCodesAreSigned)
         EXPECT_EQ(UpoLink::UpoEventText(static_cast<std::uint8_t>(code)), text) << code;
 }
 
-TEST(UpoConfiguredNumber, TrimmedDecimalOrZero)
+// The settings' text of the receiver's number: trimmed, at most one sign, then digits
+// alone; anything else is no number and looks for 0, as does a number beyond 32 bits.
+TEST(UpoConfiguredNumber, OneSignAtMostThenDigitsInThe32BitRange)
 {
-    const std::pair<const char*, std::int32_t> cases[] = {
-        {"", 0}, {" 0042 ", 42}, {"12", 12}, {"abc", 0}, {"12a", 0}, {"0x10", 0}, {" ", 0}, {"99999999999", 0},
+    using enum UpoNumberText::Kind;
+    const struct {
+        const char* text;
+        UpoNumberText::Kind kind;
+        std::int32_t number;
+    } cases[] = {
+        {"", Empty, 0},
+        {" ", Empty, 0},
+        {"12", Number, 12},
+        {" 0042 ", Number, 42},
+        {"+5", Number, 5},
+        {"-5", Number, -5},
+        {" -12 ", Number, -12},
+        {"-0", Number, 0},
+        {"2147483647", Number, 2147483647},
+        {"-2147483648", Number, -2147483647 - 1},
+        {"--5", NotANumber, 0},
+        {"+-5", NotANumber, 0},
+        {"-+5", NotANumber, 0},
+        {"++5", NotANumber, 0},
+        {"+", NotANumber, 0},
+        {"-", NotANumber, 0},
+        {"- 5", NotANumber, 0},
+        {"5-", NotANumber, 0},
+        {"1 2", NotANumber, 0},
+        {"abc", NotANumber, 0},
+        {"12a", NotANumber, 0},
+        {"0x10", NotANumber, 0},
+        {"2147483648", AboveRange, 0},
+        {"99999999999", AboveRange, 0},
+        {"99999999999999999999999", AboveRange, 0},
+        {"-2147483649", BelowRange, 0},
+        {"-99999999999999999999999", BelowRange, 0},
     };
-    for (const auto& [text, number] : cases)
-        EXPECT_EQ(UpoConfiguredNumber(text), number) << text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const UpoNumberText read = ReadUpoNumberText(c.text);
+        EXPECT_EQ(read.kind, c.kind);
+        EXPECT_EQ(read.value, c.number);
+        EXPECT_EQ(UpoConfiguredNumber(c.text), c.number);
+    }
 }
 
 }  // namespace
