@@ -2,6 +2,7 @@
 #include "FmMain.h"
 
 #include "app/AbortDialog.h"
+#include "app/CopyChoiceDialog.h"
 #include "app/Fonts.h"
 #include "app/MetodDialog.h"
 #include "app/ReportMenu.h"
@@ -267,6 +268,9 @@ void TFmMain::BuildMenu()
     ActReport = system->addAction(QStringLiteral("Отчёт о проверках"));
     ActReport->setObjectName(QStringLiteral("ActReport"));
     connect(ActReport, &QAction::triggered, this, &TFmMain::ShowReport);
+    ActPN420FromCopy = system->addAction(QStringLiteral("Загрузка PN420 из копии…"));
+    ActPN420FromCopy->setObjectName(QStringLiteral("ActPN420FromCopy"));
+    connect(ActPN420FromCopy, &QAction::triggered, this, &TFmMain::LoadPN420FromCopy);
     ActAskUnitNumber = system->addAction(QStringLiteral("Запрашивать номер УОО"));
     ActAskUnitNumber->setObjectName(QStringLiteral("ActAskUnitNumber"));
     ActAskUnitNumber->setCheckable(true);
@@ -301,10 +305,21 @@ void TFmMain::ShowReport()
     ShowStationReport(this, QString::fromStdString(journal), QString::fromStdString(files.recordsFolder));
 }
 
+void TFmMain::LoadPN420FromCopy()
+{
+    if (station_.ActionRunning() || station_.State().FPumpMessages)
+        return;
+    CopyChoiceDialog dialog(station_.Devices().files, this);
+    if (dialog.exec() == QDialog::Accepted)
+        station_.ExecutePN420FromCopy(dialog.ChosenFile());
+}
+
 void TFmMain::IdleUpdate()
 {
-    // The report reads the journal the actions write: not while one runs.
+    // The report reads the journal the actions write: not while one runs; nor is a copy
+    // loaded while another action holds the programmer.
     ActReport->setEnabled(!station_.ActionRunning());
+    ActPN420FromCopy->setEnabled(!station_.ActionRunning());
     // While a handler runs, its own locking of the actions stands; a modal dialog of
     // the handler blocks the window anyway.
     if (station_.ActionRunning())

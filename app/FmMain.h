@@ -57,7 +57,8 @@ public:
     bool TerminateRequested() const { return terminateRequested_; }
     // The outcome of an unattended run, as the program's exit code: 0 when every test
     // passed and no message box reported an error, else 1.
-    int UnattendedExitCode() const { return unattendedFailed_ ? 1 : 0; }
+    // A journal record that was lost fails it too, as a lost EEPROM copy does.
+    int UnattendedExitCode() const { return unattendedFailed_ || station_.LostJournalRecords() > 0 ? 1 : 0; }
     QAction* Action(TActionId id) const { return actions_[static_cast<std::size_t>(id)]; }
 
     // Whether the scenario's operator answers the dialogs (from the start: in an
@@ -117,6 +118,7 @@ public:
     // "Проверять запись" of the "Система" menu, checkable: the loads read back what they wrote.
     QAction* ActVerifyWrites = nullptr;
     QAction* ActReport = nullptr;  // "Отчёт о проверках"
+    QAction* ActPN420FromCopy = nullptr;  // "Загрузка PN420 из копии…"
     QAction* ActVirtualStand = nullptr;  // "Виртуальный стенд", on a watched virtual station only
 
 protected:
@@ -129,6 +131,9 @@ private:
     // "Отчёт о проверках": the report of the journal this station writes, opened in the
     // system's browser.
     void ShowReport();
+    // "Загрузка PN420 из копии…": the operator picks a kept copy of a unit's settings, and
+    // the working-firmware load writes its block.
+    void LoadPN420FromCopy();
     void CentreOnScreen();
     QPushButton* MakeActionButton(TActionId id, const char* name, QWidget* parent, int x, int y, int w, int h);
     void ApplySettings(const StationSettings& settings);

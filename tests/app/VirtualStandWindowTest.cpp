@@ -348,17 +348,13 @@ TEST_F(VirtualStand, OnlyTheWatchedVirtualStationHasThePanelAndItsMenuItem)
         QStringList items;
         for (QAction* item : windows.Main().menuBar()->actions().front()->menu()->actions())
             items << item->text();
-        const QStringList expected = c.stand ? QStringList{QStringLiteral("Параметры..."),
-                                                           QStringLiteral("Проверка устройств"),
-                                                           QStringLiteral("Отчёт о проверках"),
-                                                           QStringLiteral("Запрашивать номер УОО"),
-                                                           QStringLiteral("Виртуальный стенд"), QString(),
-                                                           QStringLiteral("Выход")}
-                                             : QStringList{QStringLiteral("Параметры..."),
-                                                           QStringLiteral("Проверка устройств"),
-                                                           QStringLiteral("Отчёт о проверках"),
-                                                           QStringLiteral("Запрашивать номер УОО"), QString(),
-                                                           QStringLiteral("Выход")};
+        // Every composition has the loads from a copy; only the watched one has the panel.
+        QStringList expected = {QStringLiteral("Параметры..."),          QStringLiteral("Проверка устройств"),
+                                QStringLiteral("Отчёт о проверках"),     QStringLiteral("Загрузка PN420 из копии…"),
+                                QStringLiteral("Запрашивать номер УОО"), QStringLiteral("Проверять запись")};
+        if (c.stand)
+            expected << QStringLiteral("Виртуальный стенд");
+        expected << QString() << QStringLiteral("Выход");
         EXPECT_EQ(items, expected) << items.join(QLatin1Char('|')).toStdString();
         if (!c.stand)
             continue;

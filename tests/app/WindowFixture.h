@@ -11,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
-// Answers every message box that comes up (with its default button) and keeps its text,
-// so that a test never blocks on a modal box.
+// Answers every message box that comes up (with its default button, unless the test's
+// `answer` clicks another) and keeps its text, so that a test never blocks on a modal box.
 class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher()
@@ -24,6 +25,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts.push_back(box->text());
                 titles.push_back(box->windowTitle());
+                if (answer && answer(*box))
+                    return;
                 box->defaultButton() ? box->defaultButton()->click() : box->accept();
             }
         });
@@ -31,6 +34,8 @@ public:
     }
     QStringList texts;
     QStringList titles;
+    // Answers a box itself and returns true, or leaves it to the default button.
+    std::function<bool(QMessageBox&)> answer;
 
 private:
     QTimer timer_;

@@ -230,22 +230,34 @@ TEST_F(WindowLayout, StandardDialogsSpeakRussian)
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).toStdString(), "Нет");
 }
 
-TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckReportUnitNumberSeparatorAndExit)
+TEST_F(WindowLayout, MenuHoldsSettingsDeviceCheckReportCopyLoadTheTwoSwitchesSeparatorAndExit)
 {
     auto window = MakeWindow();
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text().toStdString(), "Система");
     const QList<QAction*> items = menus[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 6);
-    EXPECT_EQ(items[0]->text().toStdString(), "Параметры...");
-    EXPECT_EQ(items[1]->text().toStdString(), "Проверка устройств");
-    EXPECT_EQ(items[2]->text().toStdString(), "Отчёт о проверках");
-    EXPECT_FALSE(items[2]->isCheckable());
-    EXPECT_EQ(items[3]->text().toStdString(), "Запрашивать номер УОО");
-    EXPECT_TRUE(items[3]->isCheckable());
-    EXPECT_TRUE(items[4]->isSeparator());
-    EXPECT_EQ(items[5]->text().toStdString(), "Выход");
+    const struct {
+        const char* text;  // nullptr: the separator
+        bool checkable;
+    } expected[] = {
+        {"Параметры...", false},
+        {"Проверка устройств", false},
+        {"Отчёт о проверках", false},
+        {"Загрузка PN420 из копии…", false},
+        {"Запрашивать номер УОО", true},
+        {"Проверять запись", true},
+        {nullptr, false},
+        {"Выход", false},
+    };
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const QAction* item = items[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item->isSeparator(), expected[i].text == nullptr);
+        EXPECT_EQ(item->text().toStdString(), expected[i].text ? expected[i].text : "");
+        EXPECT_EQ(item->isCheckable(), expected[i].checkable);
+    }
 }
 
 TEST_F(WindowLayout, DialogsCarryTheirControls)

@@ -111,7 +111,7 @@ def check_journal(rows):
     if len(runs) != UNITS:
         fail("%d unit runs, expected %d" % (len(runs), UNITS))
     for run_id, records in runs.items():
-        if not re.fullmatch(re.escape(STATION) + r"-20261215-\d{6}-1", run_id):
+        if not re.fullmatch(re.escape(STATION) + r"-20261215-\d{6}-1-[0-9a-f]{8}", run_id):
             fail("unit run id %r" % run_id)
         if records[0]["Действие"] != "ActProbe20" or records[-1]["Действие"] != "ActPN420":
             fail("unit run %s does not go from the test firmware to the working one" % run_id)

@@ -70,6 +70,7 @@ struct LoadFixture : ::testing::Test {
         scenario = ParseScenario(scenarioText);
         sim = std::make_unique<VirtualStation>(scenario);
         sim->files.eepromBackupFolder = (folder / "backups").string();
+        sim->files.waitingUnitFile = (folder / "unit-waiting.txt").string();
         station = std::make_unique<Station>(shell, sim->Devices());
         shell.Attach(*station);
         station->FormCreate();
