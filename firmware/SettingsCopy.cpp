@@ -1,6 +1,7 @@
 #include "SettingsCopy.h"
 
 #include "core/HexText.h"
+#include "firmware/TextFile.h"
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
@@ -11,23 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why)
 {
@@ -49,7 +33,7 @@ EepromImage ReadSettingsCopy(const std::string& path)
     std::vector<std::uint8_t> bytes(kEepromSize + 1);
     int length = 0;
     try {
-        length = HexToBin(LinesOf(text), bytes, static_cast<int>(bytes.size()));
+        length = HexToBin(SplitTextLines(text), bytes, static_cast<int>(bytes.size()));
     } catch (const std::exception& e) {
         Refuse(path, "это не файл Intel HEX (" + OperatorText(e) + ")");
     }

@@ -11,7 +11,11 @@ std::vector<std::string> LoadTextLines(const std::string& path)
     } catch (const StationError& e) {
         throw StationError("Не удается открыть файл \"" + path + "\". " + e.what());
     }
+    return SplitTextLines(contents);
+}
 
+std::vector<std::string> SplitTextLines(const std::string& contents)
+{
     std::vector<std::string> lines;
     std::string line;
     bool pending = false;

@@ -12,3 +12,5 @@ inline constexpr std::size_t kLargestFirmwareFile = 16 * 1024 * 1024;
 // folder, a device, a FIFO), or when it is too large to be a firmware file for this
 // station (16 MB).
 std::vector<std::string> LoadTextLines(const std::string& path);
+// The same split of a text already read.
+std::vector<std::string> SplitTextLines(const std::string& contents);

@@ -1,5 +1,6 @@
 #include "WaitingUnit.h"
 
+#include "firmware/TextFile.h"
 #include "platform/NewFile.h"
 #include "platform/RegularFile.h"
 #include "platform/StationError.h"
@@ -57,15 +58,7 @@ std::optional<UnitSettingsOrigin> WaitingUnitFile::Read(std::string* problem) co
     }
     UnitSettingsOrigin unit;
     bool readGiven = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : SplitTextLines(text)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
