@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -39,6 +40,17 @@ std::string PageMadeAt(const QString& journalFolder, const ReportPeriod& period,
 {
     return MakeReport(
         {journalFolder.toStdString(), period, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString()});
+}
+
+// "--out -": the page on standard output, for a pipe or a redirection. Raises StationError
+// when it cannot all be written (a closed pipe, a full disk).
+void WritePageToStandardOutput(const std::string& page)
+{
+    errno = 0;
+    const bool written = std::fwrite(page.data(), 1, page.size(), stdout) == page.size();
+    if (!written || std::fflush(stdout) != 0)
+        throw StationError("Не удается записать отчёт в стандартный вывод: " +
+                           SystemErrorText(SystemErrorFromErrno(errno ? errno : EIO)));
 }
 
 }  // namespace
@@ -94,7 +106,8 @@ int RunReportCommand(const QStringList& arguments)
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Записи по <дату> включительно (ГГГГ-ММ-ДД)."),
                                 QStringLiteral("дата"));
     const QCommandLineOption out(QStringLiteral("out"),
-                                 QStringLiteral("Записать отчёт в <файл> вместо папки reports в папке данных."),
+                                 QStringLiteral("Записать отчёт в <файл> вместо папки reports в папке данных; "
+                                                "«-» — в стандартный вывод."),
                                  QStringLiteral("файл"));
     const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
                                             QStringLiteral("Отчёт по журналу виртуального стенда."));
@@ -130,7 +143,9 @@ int RunReportCommand(const QStringList& arguments)
 
     try {
         const ReportFolders folders = StationReportFolders(parser.isSet(virtualStation));
-        if (parser.isSet(out)) {
+        if (parser.isSet(out) && parser.value(out) == QStringLiteral("-")) {
+            WritePageToStandardOutput(PageMadeAt(folders.journal, period, QDateTime::currentDateTime()));
+        } else if (parser.isSet(out)) {
             WriteReportFile(parser.value(out).toStdString(),
                             PageMadeAt(folders.journal, period, QDateTime::currentDateTime()));
         } else {

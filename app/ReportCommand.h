@@ -4,9 +4,10 @@
 //   testpn420 --report [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--out FILE] [--virtual-station]
 //
 // It is made before any window exists, so it runs where there is no display. The page
-// goes to FILE, or to reports/report-YYYYMMDD-HHMMSS.html in the data folder, whose path
-// is then printed on standard output. Exit codes: 0 written, 1 not written (the reason
-// on standard error), 2 a usage error.
+// goes to FILE (a regular file or a new name; "-" is standard output), or to
+// reports/report-YYYYMMDD-HHMMSS.html in the data folder, whose path is then printed on
+// standard output. Exit codes: 0 written, 1 not written (the reason on standard error),
+// 2 a usage error.
 #include "report/ReportFigures.h"
 
 #include <QString>

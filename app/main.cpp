@@ -3,7 +3,8 @@
 // Exit codes: 0 normally, and for an unattended run (--run, --quit-when-idle) when every
 // test passed and no message box reported an error; 1 when a test failed, a message
 // box reported an error, a working-firmware load was cancelled at the question which
-// settings to write, or an end signal stopped the run; 2 for a usage error.
+// settings to write, a journal record was lost, or an end signal stopped the run; 2 for
+// a usage error.
 // --report makes the report of the journal instead, without a window (ReportCommand.h).
 #include "station/ActionTable.h"
 #include "app/ApplicationSetup.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -132,7 +134,8 @@ int Run(QApplication& app, bool noDisplay)
                                         QStringLiteral("дата"));
     const QCommandLineOption reportTo(QStringLiteral("to"), QStringLiteral("Отчёт: записи по <дату> включительно."),
                                       QStringLiteral("дата"));
-    const QCommandLineOption reportOut(QStringLiteral("out"), QStringLiteral("Отчёт: записать в <файл>."),
+    const QCommandLineOption reportOut(QStringLiteral("out"),
+                                       QStringLiteral("Отчёт: записать в <файл> («-» — в стандартный вывод)."),
                                        QStringLiteral("файл"));
     for (const QCommandLineOption& option : {report, reportFrom, reportTo, reportOut})
         parser.addOption(option);
@@ -256,6 +259,11 @@ int Run(QApplication& app, bool noDisplay)
 int main(int argc, char* argv[])
 {
     UseByteExactStandardStreams();
+#ifndef _WIN32
+    // A file that may grow no further (a size limit, a quota) must give the write error the
+    // records handle, not end the program in the middle of a record.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The report needs no display: it is made before a QApplication would look for one.
     if (IsReportCommandLine(argc, argv)) {
         QCoreApplication app(argc, argv);

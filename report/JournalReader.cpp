@@ -1,14 +1,18 @@
 #include "JournalReader.h"
 
 #include "platform/RegularFile.h"
+#include "platform/StationError.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
 #include "report/CsvText.h"
 #include "report/JournalColumns.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -93,10 +97,17 @@ public:
 
     std::size_t Width() const { return width_; }
 
-    // The field of column `column` (an index into kAll), moved out of the record.
+    // The field of column `column` (an index into kAll), moved out of the record. The
+    // station puts a tab before a text a spreadsheet would take for a formula or a number
+    // ("0012345", "=…"); it is no part of the text.
     std::string Take(std::vector<std::string>& fields, std::size_t column) const
     {
-        return places_[column] ? std::move(fields[*places_[column]]) : std::string();
+        if (!places_[column])
+            return {};
+        std::string field = std::move(fields[*places_[column]]);
+        if (field.starts_with('\t'))
+            field.erase(0, 1);
+        return field;
     }
 
 private:
@@ -106,101 +117,49 @@ private:
 
 bool BlankRecord(const CsvRecord& record)
 {
-    return record.fields.size() == 1 && record.fields.front().empty() && !record.unterminated;
+    return record.fields.size() == 1 && record.fields.front().empty() && !record.unterminated && !record.tooLong;
 }
 
-}  // namespace
-
-const char* SkipReasonText(SkipReason reason)
+// Reads one file's text from `source` into `journal`: its rows to the end of the rows,
+// what became of it to the end of the files. A source that fails raises; the caller
+// takes back what was read of it.
+void ReadJournalSource(const ByteSource& source, const std::string& fileName, Journal& journal, JournalFile& file)
 {
-    switch (reason) {
-    case SkipReason::FieldCount: return "неверное число полей";
-    case SkipReason::OpenQuote: return "незакрытая кавычка";
-    case SkipReason::DateTime: return "неверная дата или время";
-    case SkipReason::Verdict: return "нет действия или неизвестный итог";
-    case SkipReason::NotAJournal: return "заголовок файла — не заголовок журнала";
-    }
-    return "";
-}
-
-std::size_t JournalFile::SkippedRows() const
-{
-    return std::accumulate(skipped.begin(), skipped.end(), std::size_t{0});
-}
-
-std::size_t Journal::SkippedRows() const
-{
-    std::size_t total = 0;
-    for (const JournalFile& file : files)
-        total += file.SkippedRows();
-    return total;
-}
-
-std::string StationOfFileName(std::string_view name)
-{
-    // "YYYY-MM-" + station + ".csv"
-    if (name.size() <= 12 || !name.ends_with(".csv") || !Digits(name.substr(0, 4)) || name[4] != '-' ||
-        !Digits(name.substr(5, 2)) || name[7] != '-')
-        return {};
-    return std::string(name.substr(8, name.size() - 12));
-}
-
-bool IsCalendarDate(std::string_view text)
-{
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
-    if (!Digits(y) || !Digits(m) || !Digits(d))
-        return false;
-    const int year = Number(y), month = Number(m), day = Number(d);
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-void ReadJournalText(std::string_view text, const std::string& fileName, Journal& journal)
-{
-    JournalFile file;
-    file.name = fileName;
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
+    LineReader lines(source);
+    TextLine first;
+    if (!lines.Next(first, true))
+        return;  // an empty file: nothing to read, nothing left out
+    if (!first.tooLong && first.text.starts_with(kByteOrderMark))
+        first.text.erase(0, kByteOrderMark.size());
+    if (!first.tooLong && first.text.empty() && first.end == LineEnd::None)
+        return;  // a byte order mark and nothing else
     // The header line says which separator the file uses: today's ";" or the older ",".
-    const std::string_view headerLine = text.substr(0, text.find_first_of("\r\n"));
-    CsvReader reader(text, headerLine.find(';') != std::string_view::npos ? ';' : ',');
-
-    // A row a line, near enough, so the rows are moved about less while they come in.
-    const std::size_t needed = journal.rows.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (needed > journal.rows.capacity())
-        journal.rows.reserve(std::max(needed, 2 * journal.rows.capacity()));
-    CsvRecord record;
+    const char delimiter = first.text.find(';') != std::string::npos ? ';' : ',';
+    std::vector<std::string> header;
     ColumnPlaces columns;
-    const bool journalHeader = reader.Next(record) && !record.unterminated && columns.Take(record.fields);
-    const std::string fileStation = StationOfFileName(fileName);
-    const auto skip = [&](SkipReason reason) {
-        ++file.skipped[static_cast<std::size_t>(reason)];
-        file.skippedLines.push_back(record.line);
-        reader.ResumeAfterFirstLine();
-    };
-    if (!journalHeader) {
-        // Every line of a file that is not a journal counts as skipped, its header too.
-        std::size_t line = 1;
-        for (std::size_t pos = 0; pos < text.size(); ++line) {
-            const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-            if (end > pos) {
-                ++file.skipped[static_cast<std::size_t>(SkipReason::NotAJournal)];
-                file.skippedLines.push_back(line);
-            }
-            pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
-        }
-        journal.files.push_back(std::move(file));
+    if (first.tooLong || !SplitLine(first.text, delimiter, header) || !columns.Take(header)) {
+        // Whatever it is, it is no journal: it is passed over at its first line and never
+        // read further, however large it may be.
+        ++file.skipped[static_cast<std::size_t>(SkipReason::NotAJournal)];
+        file.skippedLines.Add(1);
         return;
     }
 
+    CsvReader reader(lines, delimiter);
+    CsvRecord record;
+    const std::string fileStation = StationOfFileName(fileName);
+    const auto skip = [&](SkipReason reason) {
+        ++file.skipped[static_cast<std::size_t>(reason)];
+        file.skippedLines.Add(record.line);
+        reader.ResumeAfterFirstLine();
+    };
     while (reader.Next(record)) {
         if (BlankRecord(record))
             continue;
+        if (record.tooLong) {
+            skip(SkipReason::TooLong);
+            continue;
+        }
         if (record.unterminated) {
             skip(SkipReason::OpenQuote);
             continue;
@@ -241,12 +200,217 @@ void ReadJournalText(std::string_view text, const std::string& fileName, Journal
         if (row.station.empty())
             row.station = fileStation;
         row.reason = columns.Take(f, Column(col::kReason));
-        row.file = fileName;
+        row.file = journal.files.size();  // where the file goes once read
         row.line = record.line;
         journal.rows.push_back(std::move(row));
         ++file.rowsRead;
     }
+}
+
+// Reads the file, taking back all of it when it cannot be read to its end: a file is in
+// the report whole or said not to be.
+void ReadJournalFile(const ByteSource& source, const std::string& fileName, Journal& journal)
+{
+    JournalFile file;
+    file.name = fileName;
+    const std::size_t rowsBefore = journal.rows.size();
+    try {
+        ReadJournalSource(source, fileName, journal, file);
+    } catch (const std::exception& e) {
+        journal.rows.resize(rowsBefore);
+        JournalFile failed;
+        failed.name = fileName;
+        failed.problem = OperatorText(e);
+        journal.files.push_back(std::move(failed));
+        return;
+    }
     journal.files.push_back(std::move(file));
+}
+
+[[noreturn]] void RaiseSystemError(int errnoValue)
+{
+    throw StationError(SystemErrorText(SystemErrorFromErrno(errnoValue ? errnoValue : EIO)));
+}
+
+// The bytes of the regular file at `path`, as they are read. Anything else, a device or a
+// FIFO, would never end or never start, so it is refused before it is opened.
+ByteSource FileSource(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(PathFromUtf8(path), ec);
+    if (status.type() == fs::file_type::not_found)
+        RaiseSystemError(ENOENT);
+    if (ec)
+        throw StationError(SystemErrorText(SystemErrorFromCode(ec)));
+    if (status.type() != fs::file_type::regular)
+        throw StationError("Указанный путь ведет к устройству или каналу, а не к файлу.");
+    errno = 0;
+    auto in = std::make_shared<std::ifstream>(PathFromUtf8(path), std::ios::binary);
+    if (!*in)
+        RaiseSystemError(errno);
+    return [in, read = std::size_t{0}](char* buffer, std::size_t size) mutable {
+        errno = 0;
+        in->read(buffer, static_cast<std::streamsize>(size));
+        if (in->bad())
+            RaiseSystemError(errno);
+        const auto n = static_cast<std::size_t>(in->gcount());
+        // Counted on what arrives: a file may grow while it is read.
+        read += n;
+        if (read > kLargestJournalFile)
+            throw StationError(FileTooLargeText(kLargestJournalFile));
+        return n;
+    };
+}
+
+// Whether two rows are one record: a unit's by its run, action and start; a row without
+// a unit run by everything it holds.
+auto RecordKey(const JournalRow& row)
+{
+    static const std::string none;
+    static const std::optional<double> noSeconds;
+    const bool unit = !row.unitRun.empty();
+    return std::tie(row.unitRun, row.action, row.date, row.time, unit ? none : row.caption,
+                    unit ? none : row.verdict, unit ? none : row.error, unit ? noSeconds : row.seconds,
+                    unit ? none : row.firmwareFile, unit ? none : row.firmwareSha256, unit ? none : row.reason);
+}
+
+}  // namespace
+
+const char* SkipReasonText(SkipReason reason)
+{
+    switch (reason) {
+    case SkipReason::FieldCount: return "неверное число полей";
+    case SkipReason::OpenQuote: return "незакрытая кавычка";
+    case SkipReason::DateTime: return "неверная дата или время";
+    case SkipReason::Verdict: return "нет действия или неизвестный итог";
+    case SkipReason::NotAJournal: return "первая строка — не заголовок журнала, файл пропущен";
+    case SkipReason::TooLong: return "строка длиннее 64 КБ";
+    }
+    return "";
+}
+
+std::size_t JournalFile::SkippedRows() const
+{
+    return std::accumulate(skipped.begin(), skipped.end(), std::size_t{0});
+}
+
+std::size_t Journal::SkippedRows() const
+{
+    std::size_t total = 0;
+    for (const JournalFile& file : files)
+        total += file.SkippedRows();
+    return total;
+}
+
+std::size_t Journal::Duplicates() const
+{
+    std::size_t total = 0;
+    for (const JournalFile& file : files)
+        total += file.duplicates;
+    return total;
+}
+
+std::string StationOfFileName(std::string_view name)
+{
+    // "YYYY-MM-" + station + ".csv"
+    if (name.size() <= 12 || !name.ends_with(".csv") || !Digits(name.substr(0, 4)) || name[4] != '-' ||
+        !Digits(name.substr(5, 2)) || name[7] != '-')
+        return {};
+    return std::string(name.substr(8, name.size() - 12));
+}
+
+bool IsCalendarDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+    if (!Digits(y) || !Digits(m) || !Digits(d))
+        return false;
+    const int year = Number(y), month = Number(m), day = Number(d);
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+void ReadJournalText(std::string_view text, const std::string& fileName, Journal& journal)
+{
+    ReadJournalFile(TextSource(text), fileName, journal);
+}
+
+void ReadJournalStream(const ByteSource& source, const std::string& fileName, Journal& journal)
+{
+    ReadJournalFile(source, fileName, journal);
+}
+
+void LeaveOutDuplicates(Journal& journal)
+{
+    const std::size_t files = journal.files.size();
+    // Files in the order their copies are kept: the fullest first, then the shortest name.
+    std::vector<std::size_t> rank(files);
+    {
+        std::vector<std::size_t> order(files);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const JournalFile& x = journal.files[a];
+            const JournalFile& y = journal.files[b];
+            return std::make_tuple(y.rowsRead, x.name.size(), std::string_view(x.name)) <
+                   std::make_tuple(x.rowsRead, y.name.size(), std::string_view(y.name));
+        });
+        for (std::size_t r = 0; r < order.size(); ++r)
+            rank[order[r]] = r;
+    }
+    const auto rankOf = [&](std::size_t row) {
+        const std::size_t f = journal.rows[row].file;
+        return f < files ? rank[f] : files;
+    };
+    // The rows by record, each record's copies in the order they are kept: the first of
+    // a run of equal records stays. Sorting indices keeps memory to a number a row.
+    std::vector<std::size_t> order(journal.rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto ka = RecordKey(journal.rows[a]);
+        const auto kb = RecordKey(journal.rows[b]);
+        if (ka != kb)
+            return ka < kb;
+        return std::make_pair(rankOf(a), a) < std::make_pair(rankOf(b), b);
+    });
+    std::vector<bool> duplicate(journal.rows.size(), false);
+    bool any = false;
+    std::size_t runStart = 0;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::size_t kept = order[runStart];
+        if (RecordKey(journal.rows[order[i]]) != RecordKey(journal.rows[kept])) {
+            runStart = i;
+            continue;
+        }
+        duplicate[order[i]] = any = true;
+        const std::size_t f = journal.rows[order[i]].file;
+        const std::size_t of = journal.rows[kept].file;
+        if (f >= files || of >= files)
+            continue;
+        JournalFile& file = journal.files[f];
+        ++file.duplicates;
+        const std::string& name = journal.files[of].name;
+        const auto counted = std::find_if(file.duplicatesOf.begin(), file.duplicatesOf.end(),
+                                          [&](const auto& entry) { return entry.first == name; });
+        if (counted == file.duplicatesOf.end())
+            file.duplicatesOf.emplace_back(name, 1);
+        else
+            ++counted->second;
+    }
+    if (!any)
+        return;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < journal.rows.size(); ++i)
+        if (!duplicate[i]) {
+            if (next != i)
+                journal.rows[next] = std::move(journal.rows[i]);
+            ++next;
+        }
+    journal.rows.resize(next);
 }
 
 Journal ReadJournalFolder(const std::string& folder)
@@ -279,9 +443,9 @@ Journal ReadJournalFolder(const std::string& folder)
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        std::string text;
+        ByteSource source;
         try {
-            text = ReadRegularFile(JoinPath(folder, name), kLargestJournalFile);
+            source = FileSource(JoinPath(folder, name));
         } catch (const std::exception& e) {
             JournalFile file;
             file.name = name;
@@ -289,10 +453,11 @@ Journal ReadJournalFolder(const std::string& folder)
             journal.files.push_back(std::move(file));
             continue;
         }
-        ReadJournalText(text, name, journal);
+        ReadJournalFile(source, name, journal);
     }
+    LeaveOutDuplicates(journal);
     // Each file is in time order already; the files of several stations and months
-    // interleave. The order is found on indices, and each row is moved once.
+    // interleave. The order is found on indices.
     const auto earlier = [](const JournalRow& a, const JournalRow& b) {
         return std::tie(a.date, a.time) < std::tie(b.date, b.time);
     };
@@ -302,10 +467,21 @@ Journal ReadJournalFolder(const std::string& folder)
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return earlier(journal.rows[a], journal.rows[b]); });
-    std::vector<JournalRow> sorted;
-    sorted.reserve(order.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(journal.rows[index]));
-    journal.rows = std::move(sorted);
+    // The rows put in that order where they are, cycle by cycle: a second vector of every
+    // row would double the report's memory for a journal of several stations.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        JournalRow held = std::move(journal.rows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            journal.rows[at] = std::move(journal.rows[from]);
+            order[at] = at;
+            at = from;
+        }
+        journal.rows[at] = std::move(held);
+        order[at] = at;
+    }
     return journal;
 }

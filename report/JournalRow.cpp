@@ -43,11 +43,18 @@ std::string_view Trimmed(std::string_view text)
 
 std::optional<RowOutcome> OutcomeOf(std::string_view verdict)
 {
-    if (verdict == "Верно" || verdict == "выполнено" || verdict.starts_with("выполнено, "))
-        return RowOutcome::Passed;
-    if (verdict == "Ошибка" || verdict == "не выполнено" || verdict.starts_with("не выполнено, "))
+    const std::string_view word = verdict.substr(0, verdict.find(", "));
+    const bool noted = word.size() != verdict.size();
+    if (word == "Верно" || word == "выполнено")
+        return noted ? RowOutcome::Failed : RowOutcome::Passed;
+    if (word == "Ошибка" || word == "не выполнено")
         return RowOutcome::Failed;
     return std::nullopt;
+}
+
+bool FirmwareLoaded(std::string_view verdict)
+{
+    return verdict == "выполнено" || verdict.starts_with("выполнено, ");
 }
 
 RecordKind KindOf(std::string_view action)

@@ -21,16 +21,22 @@ struct JournalRow {
     std::string unitNumber;
     std::string station;  // the Станция column, or the station part of the file's name
     std::string reason;
-    // Where it was read.
-    std::string file;
+    // Where it was read: its file, by its place in Journal::files, and its line.
+    std::size_t file = 0;
     std::size_t line = 0;
 };
 
 enum class RowOutcome { Passed, Failed };
 
-// "Верно" and "выполнено" (with whatever follows, such as ", копия EEPROM не
-// сохранена") pass; "Ошибка" and "не выполнено…" fail; anything else is no verdict.
+// "Верно" and "выполнено" pass; "Ошибка" and "не выполнено" fail. The station adds a
+// note after a comma only when something went wrong (", копия EEPROM не сохранена": the
+// unit's EEPROM image is on no disk), so any of the four with a note fails too.
+// Anything else is no verdict.
 std::optional<RowOutcome> OutcomeOf(std::string_view verdict);
+
+// Whether a load's verdict says its firmware went in ("выполнено", with a note or
+// without), whatever else went wrong.
+bool FirmwareLoaded(std::string_view verdict);
 
 enum class RecordKind { Test, CheckAll, Load, Adjustment, Other };
 

@@ -8,12 +8,48 @@
 #include "report/JournalReader.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason)
+{
+    throw StationError("Не удается записать отчёт в файл " + path + ": " + reason);
+}
+
 [[noreturn]] void Refuse(const std::string& path, int code)
 {
-    throw StationError("Не удается записать отчёт в файл " + path + ": " + SystemErrorText(code));
+    Refuse(path, SystemErrorText(code));
+}
+
+// Where the page of `path` goes: the name itself, or the file a symbolic link there names.
+// Only a regular file is replaced; a device, a FIFO, a folder is never renamed over (run
+// as root, that would put a page where /dev/full was). Raises StationError.
+std::filesystem::path PageTarget(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path target = PathFromUtf8(path);
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(target, ec);
+    if (ec && link.type() != fs::file_type::not_found)
+        Refuse(path, SystemErrorFromCode(ec));
+    if (link.type() == fs::file_type::not_found)
+        return target;  // a new name
+    if (fs::is_symlink(link)) {
+        // The page replaces the file the link names, and the link stays.
+        target = fs::canonical(target, ec);
+        if (ec)
+            Refuse(path, SystemErrorFromCode(ec));
+    }
+    const fs::file_status status = fs::status(target, ec);
+    if (ec)
+        Refuse(path, SystemErrorFromCode(ec));
+    if (fs::is_directory(status))
+        Refuse(path, "Указанный путь ведет к папке, а не к файлу.");
+    if (!fs::is_regular_file(status))
+        Refuse(path, "Указанный путь ведет к устройству или каналу, а не к файлу; отчёт пишется только в "
+                     "обычный файл (или «-» — в стандартный вывод).");
+    return target;
 }
 
 std::string FolderOf(const std::string& path)
@@ -34,12 +70,13 @@ std::string MakeReport(const ReportRequest& request)
 
 void WriteReportFile(const std::string& path, const std::string& page)
 {
-    const std::string folder = FolderOf(path);
+    const std::filesystem::path target = PageTarget(path);
+    const std::string folder = FolderOf(Utf8FromPath(target));
     std::string temporary;
     if (const int code = WriteTemporaryFile(folder, page, temporary))
         Refuse(path, code);
     std::error_code ec;
-    std::filesystem::rename(PathFromUtf8(temporary), PathFromUtf8(path), ec);
+    std::filesystem::rename(PathFromUtf8(temporary), target, ec);
     if (ec) {
         RemoveFile(temporary);
         Refuse(path, SystemErrorFromCode(ec));

@@ -14,9 +14,10 @@ struct ReportRequest {
 // The page of every record of the folder dated within the period.
 std::string MakeReport(const ReportRequest& request);
 
-// Writes the page to `path`, over a file of that name. The page appears whole or not at
-// all: it is written beside and renamed. Raises StationError "Не удается записать отчёт
-// в файл …: <reason>".
+// Writes the page to `path`: a new file, or over the regular file of that name (or the
+// one a symbolic link there names). Anything else there, a folder, a device, a FIFO, is
+// refused and left as it is. The page appears whole or not at all: it is written beside
+// and renamed. Raises StationError "Не удается записать отчёт в файл …: <reason>".
 void WriteReportFile(const std::string& path, const std::string& page);
 
 // Writes the page into `folder` (made where missing) under the name

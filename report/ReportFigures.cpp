@@ -1,6 +1,7 @@
 #include "ReportFigures.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -14,6 +15,117 @@ struct ActionTally {
     std::vector<double> seconds;
 };
 
+// Texts that differ only in their numbers, as they come in.
+struct ReasonTally {
+    std::size_t count = 0;
+    std::string text;  // the first text met, numbers and all
+    std::map<std::string, std::size_t> numbers;  // the numbers of each wording
+};
+
+// Words that name one of the station's devices: the unit, the receiver, the programmer,
+// the stand's power-line controller, a port. A reason without one of them ("Не удается
+// найти указанный файл.") does not say where it happened; its action's caption does.
+constexpr std::array<std::string_view, 9> kDeviceWords = {
+    "УОО", "УПО", "RQ550L", "рограммат", "контроллер", "COM", "LPT", "Порт", "порт",
+};
+
+bool NamesADevice(std::string_view text)
+{
+    return std::any_of(kDeviceWords.begin(), kDeviceWords.end(),
+                       [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
+}
+
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether the character that ends at `end` (exclusive), or starts at `begin`, is a letter
+// of a word a number may be part of: "PN420", "COM1", "шлейф2". Cyrillic letters are two
+// bytes in UTF-8, led by D0 or D1.
+bool LetterBefore(std::string_view text, std::size_t end)
+{
+    if (end == 0)
+        return false;
+    const auto c = static_cast<unsigned char>(text[end - 1]);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+        return true;
+    return c >= 0x80 && c <= 0xBF && end >= 2 &&
+           (static_cast<unsigned char>(text[end - 2]) == 0xD0 || static_cast<unsigned char>(text[end - 2]) == 0xD1);
+}
+
+bool LetterAt(std::string_view text, std::size_t begin)
+{
+    if (begin >= text.size())
+        return false;
+    const auto c = static_cast<unsigned char>(text[begin]);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == 0xD0 || c == 0xD1;
+}
+
+// The text with each number that stands on its own ("11", "12,5", "2.45") written as "…",
+// and those numbers, joined by ", ".
+std::pair<std::string, std::string> WithoutNumbers(std::string_view text)
+{
+    std::string pattern, numbers;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!Digit(text[i]) || LetterBefore(text, i) || (i > 0 && Digit(text[i - 1]))) {
+            pattern += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && Digit(text[end]))
+            ++end;
+        if (end + 1 < text.size() && (text[end] == '.' || text[end] == ',') && Digit(text[end + 1])) {
+            end += 2;
+            while (end < text.size() && Digit(text[end]))
+                ++end;
+        }
+        if (LetterAt(text, end)) {
+            pattern.append(text.substr(i, end - i));
+        } else {
+            pattern += "…";
+            numbers += (numbers.empty() ? "" : ", ") + std::string(text.substr(i, end - i));
+        }
+        i = end;
+    }
+    return {std::move(pattern), std::move(numbers)};
+}
+
+void Tally(std::map<std::string, ReasonTally>& reasons, const std::string& text)
+{
+    auto [pattern, numbers] = WithoutNumbers(text);
+    ReasonTally& tally = reasons[std::move(pattern)];
+    if (tally.count++ == 0)
+        tally.text = text;
+    ++tally.numbers[std::move(numbers)];
+}
+
+// Most frequent first, equal counts by their text.
+std::vector<ReasonCount> Ranked(std::map<std::string, ReasonTally>& tallies)
+{
+    std::vector<ReasonCount> reasons;
+    reasons.reserve(tallies.size());
+    for (auto& [pattern, tally] : tallies) {
+        ReasonCount reason;
+        reason.count = tally.count;
+        if (tally.numbers.size() == 1) {
+            // One wording only: shown as it reads.
+            reason.reason = std::move(tally.text);
+        } else {
+            reason.reason = pattern;
+            for (auto& [numbers, count] : tally.numbers)
+                reason.numbers.push_back({numbers, count});
+            std::stable_sort(reason.numbers.begin(), reason.numbers.end(),
+                             [](const NumberVariant& a, const NumberVariant& b) { return a.count > b.count; });
+        }
+        reasons.push_back(std::move(reason));
+    }
+    std::sort(reasons.begin(), reasons.end(), [](const ReasonCount& a, const ReasonCount& b) {
+        return a.count != b.count ? a.count > b.count : a.reason < b.reason;
+    });
+    return reasons;
+}
+
 std::optional<double> Median(std::vector<double> values)
 {
     if (values.empty())
@@ -23,7 +135,7 @@ std::optional<double> Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-UnitResult ResultOf(const TestedUnit& unit, const std::vector<JournalRow>& rows)
+void Decide(TestedUnit& unit, const std::vector<JournalRow>& rows)
 {
     bool workingFirmware = false;
     bool anyFailure = false;
@@ -32,18 +144,23 @@ UnitResult ResultOf(const TestedUnit& unit, const std::vector<JournalRow>& rows)
     for (const std::size_t index : unit.rows) {
         const JournalRow& row = rows[index];
         const RowOutcome outcome = *OutcomeOf(row.verdict);
+        const RecordKind kind = KindOf(row.action);
         if (row.action == kWorkingFirmwareLoad && outcome == RowOutcome::Passed)
             workingFirmware = true;
-        if (KindOf(row.action) != RecordKind::Test)
+        // A load whose verdict carries a note lost the unit's EEPROM copy.
+        if (kind == RecordKind::Load && row.verdict.find(", ") != std::string::npos)
+            unit.eepromCopyLost = true;
+        if (kind != RecordKind::Test)
             continue;
         lastAttempt[row.action] = outcome;
         anyFailure = anyFailure || outcome == RowOutcome::Failed;
     }
     const bool lastPassed = std::all_of(lastAttempt.begin(), lastAttempt.end(),
                                         [](const auto& test) { return test.second == RowOutcome::Passed; });
-    if (!workingFirmware || !lastPassed)
-        return UnitResult::Unfinished;
-    return anyFailure ? UnitResult::Retested : UnitResult::FirstPass;
+    if (!workingFirmware || !lastPassed || unit.eepromCopyLost)
+        unit.result = UnitResult::Unfinished;
+    else
+        unit.result = anyFailure ? UnitResult::Retested : UnitResult::FirstPass;
 }
 
 void CountUnit(UnitCounts& counts, UnitResult result)
@@ -65,11 +182,42 @@ std::optional<double> UnitCounts::FirstPassYield() const
     return static_cast<double>(firstPass) / static_cast<double>(units);
 }
 
+std::string ShownReason(const JournalRow& row)
+{
+    std::string reason = FailureReason(row);
+    if (NamesADevice(reason))
+        return reason;
+    return (row.caption.empty() ? row.action : row.caption) + ": " + reason;
+}
+
+std::string FileNameOfPath(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportPeriod& period)
 {
-    std::erase_if(rows, [&](const JournalRow& row) {
-        return (!period.from.empty() && row.date < period.from) || (!period.to.empty() && row.date > period.to);
-    });
+    const auto inPeriod = [&](const std::string& date) {
+        return (period.from.empty() || date >= period.from) && (period.to.empty() || date <= period.to);
+    };
+    // A unit is in the period by the date of its first record; the rows come in time
+    // order, so that is the first row met.
+    std::unordered_map<std::string, bool> unitInPeriod;
+    std::vector<bool> keep(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const JournalRow& row = rows[i];
+        keep[i] = row.unitRun.empty() ? inPeriod(row.date)
+                                      : unitInPeriod.try_emplace(row.unitRun, inPeriod(row.date)).first->second;
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (keep[i]) {
+            if (next != i)
+                rows[next] = std::move(rows[i]);
+            ++next;
+        }
+    rows.resize(next);
     return rows;
 }
 
@@ -77,7 +225,7 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
 {
     ReportFigures figures;
     std::map<std::string, ActionTally> actions;
-    std::map<std::string, std::size_t> reasons;
+    std::map<std::string, ReasonTally> reasons, laterReasons;
     std::map<std::string, UnitCounts> stations;
     std::map<std::tuple<std::string, std::string, std::string>, FirmwareUse> firmware;
     std::unordered_map<std::string, std::size_t> unitIndex;
@@ -96,43 +244,53 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
         if (!row.caption.empty())
             tally.caption = row.caption;
 
-        if (failed && row.action != kCheckAll) {
-            ++figures.failures;
-            ++reasons[FailureReason(row)];
-            ++figures.failuresByHour[static_cast<std::size_t>(row.hour)];
-        }
         if (KindOf(row.action) == RecordKind::Load) {
-            FirmwareUse& use = firmware[{row.action, row.firmwareFile, row.firmwareSha256}];
+            std::string file = FileNameOfPath(row.firmwareFile);
+            FirmwareUse& use = firmware[{row.action, file, row.firmwareSha256}];
             use.action = row.action;
             if (!row.caption.empty())
                 use.caption = row.caption;
-            use.file = row.firmwareFile;
+            use.file = std::move(file);
             use.sha256 = row.firmwareSha256;
             ++use.loads;
-            use.done += failed ? 0 : 1;
+            use.done += FirmwareLoaded(row.verdict) ? 1 : 0;
         }
 
+        TestedUnit* unit = nullptr;
         if (row.unitRun.empty()) {
             ++figures.rowsWithoutUnit;
-            continue;
+        } else {
+            const auto [place, created] = unitIndex.try_emplace(row.unitRun, figures.units.size());
+            if (created) {
+                TestedUnit fresh;
+                fresh.id = row.unitRun;
+                fresh.station = row.station;
+                fresh.date = row.date;
+                figures.units.push_back(std::move(fresh));
+            }
+            unit = &figures.units[place->second];
+            unit->rows.push_back(i);
+            if (!row.unitNumber.empty())
+                unit->unitNumber = row.unitNumber;
         }
-        const auto [place, created] = unitIndex.try_emplace(row.unitRun, figures.units.size());
-        if (created) {
-            TestedUnit unit;
-            unit.id = row.unitRun;
-            unit.station = row.station;
-            unit.date = row.date;
-            figures.units.push_back(std::move(unit));
+
+        if (failed && row.action != kCheckAll) {
+            if (unit && unit->failed) {
+                ++figures.laterFailures;
+                Tally(laterReasons, ShownReason(row));
+            } else {
+                ++figures.failures;
+                Tally(reasons, ShownReason(row));
+                ++figures.failuresByHour[static_cast<std::size_t>(row.hour)];
+            }
+            if (unit)
+                unit->failed = true;
         }
-        TestedUnit& unit = figures.units[place->second];
-        unit.rows.push_back(i);
-        if (!row.unitNumber.empty())
-            unit.unitNumber = row.unitNumber;
     }
 
     std::map<std::string, DayYield> days;
     for (TestedUnit& unit : figures.units) {
-        unit.result = ResultOf(unit, rows);
+        Decide(unit, rows);
         CountUnit(figures.total, unit.result);
         CountUnit(stations[unit.station], unit.result);
         DayYield& day = days[unit.date];
@@ -163,10 +321,8 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
         return ActionOrder(a.action) < ActionOrder(b.action);
     });
 
-    for (auto& [reason, count] : reasons)
-        figures.reasons.push_back({reason, count});
-    std::stable_sort(figures.reasons.begin(), figures.reasons.end(),
-                     [](const ReasonCount& a, const ReasonCount& b) { return a.count > b.count; });
+    figures.reasons = Ranked(reasons);
+    figures.laterReasons = Ranked(laterReasons);
 
     for (auto& [key, use] : firmware)
         figures.firmware.push_back(std::move(use));

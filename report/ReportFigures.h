@@ -2,12 +2,14 @@
 // The report's figures, worked out from the journal's rows of a period.
 //
 // A unit is one unit run (the Прогон column): every record from its test-firmware load
-// on. Of its records count the eleven tests' and the working-firmware load's:
-//   finished      a working-firmware load of the run was done ("выполнено…"), and the
-//                 last attempt of every test the run ran is "Верно";
+// on. Of its records count the eleven tests' and the loads':
+//   finished      a working-firmware load of the run was done ("выполнено"), the last
+//                 attempt of every test the run ran is "Верно", and no load of the run
+//                 lost the unit's EEPROM copy ("…, копия EEPROM не сохранена");
 //   first pass    finished, and no attempt of any of its tests failed;
 //   retested      finished, but some attempt of a test failed;
-//   unfinished    not finished (no working firmware, or a test failed at its last try).
+//   unfinished    not finished (no working firmware, a test failed at its last try, or
+//                 the EEPROM copy is on no disk).
 // Rows without a unit run (the older files) count in the figures per action, per
 // reason, per hour and per firmware, but not as units.
 #include "report/JournalRow.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Dates "YYYY-MM-DD", both inclusive; an empty one leaves that side open.
@@ -24,7 +27,9 @@ struct ReportPeriod {
     std::string to;
 };
 
-// The rows dated within the period, in their order.
+// The rows of the period, in their order: every row of each unit whose first record is
+// dated within it (a unit tested across midnight is whole on the day it began, and on no
+// other), and the rows without a unit run dated within it. `rows` in the order of time.
 std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportPeriod& period);
 
 enum class UnitResult { FirstPass, Retested, Unfinished };
@@ -51,6 +56,8 @@ struct TestedUnit {
     std::string unitNumber;  // the last one entered for it
     std::string date;        // of its first record
     UnitResult result = UnitResult::Unfinished;
+    bool eepromCopyLost = false;  // a load of it could not keep the unit's EEPROM copy
+    bool failed = false;          // some record of it failed (check-all's own aside)
     std::vector<std::size_t> rows;  // its rows, by index into the rows the figures came from
 };
 
@@ -63,9 +70,20 @@ struct ActionFigures {
     std::optional<double> longestSeconds;
 };
 
+struct NumberVariant {
+    std::string numbers;  // the numbers of one wording, in its order: "11", "12, 100"
+    std::size_t count = 0;
+};
+
+// Failures of one reason. Texts that differ only in their numbers ("Зафиксировано 11
+// ошибок", "Зафиксировано 15 ошибок") are one reason, shown with "…" for the numbers
+// ("Зафиксировано … ошибок") and the numbers beside it; a text that names none of the
+// station's devices gets the caption of its action in front ("Загрузка PN420: Не
+// удается найти указанный файл.").
 struct ReasonCount {
     std::string reason;
     std::size_t count = 0;
+    std::vector<NumberVariant> numbers;  // when its texts differ: most frequent first
 };
 
 struct DayYield {
@@ -77,10 +95,10 @@ struct DayYield {
 struct FirmwareUse {
     std::string action;
     std::string caption;
-    std::string file;
+    std::string file;  // the file's name without its folder
     std::string sha256;
     std::size_t loads = 0;
-    std::size_t done = 0;
+    std::size_t done = 0;  // its firmware went in (with its EEPROM copy kept or not)
 };
 
 struct ReportFigures {
@@ -88,10 +106,15 @@ struct ReportFigures {
     std::size_t rowsWithoutUnit = 0;
     std::vector<StationCounts> stations;  // by name, the unknown one last
     std::vector<ActionFigures> actions;   // tests in check-all's order, check-all, loads, adjustments
-    // Failures of every action but check-all (whose own record repeats its test's).
+    // The failures the reasons count, of every action but check-all (whose own record
+    // repeats its test's): each unit's first failure, and every failure without a unit
+    // run. A unit's later failures follow from its first more often than not (a unit
+    // without power fails every test after), so they are counted apart.
     std::size_t failures = 0;
     std::vector<ReasonCount> reasons;  // most frequent first, then by text
-    std::array<std::size_t, 24> failuresByHour{};
+    std::size_t laterFailures = 0;
+    std::vector<ReasonCount> laterReasons;
+    std::array<std::size_t, 24> failuresByHour{};  // of the failures the reasons count
     std::vector<DayYield> days;        // by the date of each unit's first record
     std::vector<FirmwareUse> firmware;  // per load action, file and SHA-256
     std::vector<TestedUnit> units;        // by their first record
@@ -99,3 +122,12 @@ struct ReportFigures {
 
 // `rows` in the order of time, as ReadJournalFolder gives them.
 ReportFigures ComputeFigures(const std::vector<JournalRow>& rows);
+
+// The reason a failure is counted under, before texts that differ in numbers are put
+// together: its Причина (or Ошибка, or "причина не записана"), with the caption of its
+// action in front when it names none of the station's devices.
+std::string ShownReason(const JournalRow& row);
+
+// The file's name of a path, without its folder ("/tmp/x/PN420.hex", "C:\fw\PN420.hex"
+// -> "PN420.hex").
+std::string FileNameOfPath(std::string_view path);

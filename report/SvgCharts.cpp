@@ -7,13 +7,16 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr int kHeight = 260;
 constexpr int kTop = 16;
 constexpr int kBottom = 36;
-constexpr int kLeft = 48;
+constexpr int kLeft = 60;
 constexpr const char* kBarColour = "#4a7ab5";
 constexpr const char* kLineColour = "#b8322a";
 constexpr const char* kGridColour = "#d8d8d8";
@@ -51,9 +54,66 @@ std::pair<double, double> CountScale(std::size_t largest)
     return {std::ceil(static_cast<double>(largest) / step) * step, step};
 }
 
+// Characters of UTF-8 text: its bytes but for the continuation bytes.
+std::size_t Characters(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A label's box: x from left to right, y from top to bottom (SVG's y grows downwards).
+struct Box {
+    double left, right, top, bottom;
+};
+
+// A count label centred at x with its baseline at y.
+Box LabelBox(double x, double baseline, const std::string& text)
+{
+    const double width = LabelWidth(Characters(text));
+    return {x - width / 2, x + width / 2, baseline - kLabelHeight, baseline + 1};
+}
+
+// The cumulative line: its points from left to right.
+struct Line {
+    std::vector<std::pair<double, double>> points;
+
+    // The y the line takes over [left, right], highest and lowest on the screen (least
+    // and greatest y); none where the line does not reach.
+    std::optional<std::pair<double, double>> Over(double left, double right) const
+    {
+        if (points.empty() || right < points.front().first || left > points.back().first)
+            return std::nullopt;
+        left = std::max(left, points.front().first);
+        right = std::min(right, points.back().first);
+        const auto yAt = [&](double x) {
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                const auto [x0, y0] = points[i - 1];
+                const auto [x1, y1] = points[i];
+                if (x <= x1)
+                    return x1 == x0 ? std::min(y0, y1) : y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+            }
+            return points.back().second;
+        };
+        double least = std::min(yAt(left), yAt(right)), greatest = std::max(yAt(left), yAt(right));
+        for (const auto& [x, y] : points)
+            if (x >= left && x <= right) {
+                least = std::min(least, y);
+                greatest = std::max(greatest, y);
+            }
+        return std::pair{least, greatest};
+    }
+
+    // Whether the line (its stroke and its points' circles, `margin` around) meets the box.
+    bool Meets(const Box& box, double margin) const
+    {
+        const auto span = Over(box.left - margin, box.right + margin);
+        return span && span->first - margin <= box.bottom && span->second + margin >= box.top;
+    }
+};
+
 class Chart {
 public:
-    Chart(std::string label, int right) : right_(right)
+    Chart(std::string label, int right, int top = kTop) : right_(right), top_(top)
     {
         svg_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kChartWidth) + "\" height=\"" +
                std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kChartWidth) + " " +
@@ -64,14 +124,14 @@ public:
     double PlotLeft() const { return kLeft; }
     double PlotWidth() const { return kChartWidth - kLeft - right_; }
     double PlotBottom() const { return kHeight - kBottom; }
-    double PlotHeight() const { return kHeight - kBottom - kTop; }
+    double PlotHeight() const { return kHeight - kBottom - top_; }
     // The y of a share 0..1 of the plot's height.
     double Y(double share) const { return PlotBottom() - share * PlotHeight(); }
 
-    // Grid lines and their labels on the left.
+    // Grid lines and their labels on the left, at every step up to `top`.
     void LeftAxis(double top, double step, const std::function<std::string(double)>& label)
     {
-        for (double value = 0; value <= top + step / 2; value += step) {
+        for (double value = 0; value <= top * (1 + 1e-9); value += step) {
             const double y = Y(value / top);
             svg_ += "<line x1=\"" + N(PlotLeft()) + "\" y1=\"" + N(y) + "\" x2=\"" + N(PlotLeft() + PlotWidth()) +
                     "\" y2=\"" + N(y) + "\" stroke=\"" + kGridColour + "\"/>";
@@ -95,10 +155,32 @@ public:
 
     void Raw(const std::string& markup) { svg_ += markup; }
 
+    // The title of the axis on the left, read upwards beside its labels.
+    void LeftTitle(const std::string& title)
+    {
+        const double x = 14, y = PlotBottom() - PlotHeight() / 2;
+        svg_ += "<text class=\"axis-title\" x=\"" + N(x) + "\" y=\"" + N(y) + "\" text-anchor=\"middle\" transform=\"rotate(-90 " +
+                N(x) + " " + N(y) + ")\">" + EscapedOneLine(title) + "</text>";
+    }
+    // The title of the axis on the right, read downwards beside its labels.
+    void RightTitle(const std::string& title)
+    {
+        const double x = kChartWidth - 10, y = PlotBottom() - PlotHeight() / 2;
+        svg_ += "<text class=\"axis-title\" x=\"" + N(x) + "\" y=\"" + N(y) + "\" text-anchor=\"middle\" transform=\"rotate(90 " +
+                N(x) + " " + N(y) + ")\">" + EscapedOneLine(title) + "</text>";
+    }
+    // The title of the axis below, under its labels.
+    void BottomTitle(const std::string& title)
+    {
+        svg_ += "<text class=\"axis-title\" x=\"" + N(PlotLeft() + PlotWidth() / 2) + "\" y=\"" + N(PlotBottom() + 32) +
+                "\" text-anchor=\"middle\">" + EscapedOneLine(title) + "</text>";
+    }
+
     std::string Finish() { return svg_ + "</svg>"; }
 
 private:
     int right_;
+    int top_;
     std::string svg_;
 };
 
@@ -120,48 +202,79 @@ std::string CountLabel(double value)
 
 }  // namespace
 
+double LabelWidth(std::size_t characters)
+{
+    // 0.636 em is a digit of DejaVu Sans, the widest of the common sans-serif fonts.
+    return static_cast<double>(characters) * 7.0 + 4;
+}
+
 std::string ParetoChart(const std::vector<ReasonCount>& reasons, std::size_t failures, std::size_t maxBars)
 {
-    constexpr int kRight = 48;
-    Chart chart("Причины отказов по числу отказов, с накопленной долей", kRight);
+    // Room above the plot for a label over the line where it reaches 100 %.
+    constexpr int kRight = 60;
+    constexpr int kParetoTop = 30;
+    Chart chart("Причины отказов по числу отказов, с накопленной долей", kRight, kParetoTop);
     const std::size_t bars = std::min(reasons.size(), maxBars);
-    const std::size_t largest = bars ? reasons.front().count : 0;
-    const auto [top, step] = CountScale(largest);
-    chart.LeftAxis(top, step, CountLabel);
-    // The right axis: the cumulative share.
+    // The count axis runs to all the failures, as the share axis to 100 %: a bar is never
+    // higher than the line at it.
+    const double top = static_cast<double>(std::max<std::size_t>(failures, 1));
+    chart.LeftAxis(top, CountScale(std::max<std::size_t>(failures, 1)).second, CountLabel);
     const double right = chart.PlotLeft() + chart.PlotWidth();
     for (int percent = 0; percent <= 100; percent += 25)
         chart.Text(right + 6, chart.Y(percent / 100.0) + 4, "start", std::to_string(percent) + std::string(kNoBreakSpace) + "%");
+    chart.LeftTitle("Отказов");
+    chart.RightTitle("Накоплено");
+    chart.BottomTitle("Номер причины в таблице");
     if (bars == 0 || failures == 0)
         return chart.Finish();
 
     const Slots slots{chart.PlotLeft(), chart.PlotWidth(), bars};
-    std::string points;
+    Line line;
     std::size_t cumulative = 0;
     for (std::size_t i = 0; i < bars; ++i) {
+        cumulative += reasons[i].count;
+        line.points.emplace_back(slots.Middle(i), chart.Y(static_cast<double>(cumulative) / top));
+    }
+    // Half the line's stroke, the points' circles and a pixel to spare.
+    constexpr double kClear = 4;
+    for (std::size_t i = 0; i < bars; ++i) {
         const ReasonCount& reason = reasons[i];
+        const double barTop = chart.Y(static_cast<double>(reason.count) / top);
         chart.Bar(slots.BarLeft(i), slots.BarWidth(), static_cast<double>(reason.count) / top,
                   std::to_string(i + 1) + ". " + reason.reason + ": " + CountText(reason.count));
-        chart.Text(slots.Middle(i), chart.Y(static_cast<double>(reason.count) / top) - 4, "middle",
-                   CountText(reason.count));
-        chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", std::to_string(i + 1));
-        cumulative += reason.count;
-        const double share = static_cast<double>(cumulative) / static_cast<double>(failures);
-        if (i)
+        const std::string count = CountText(reason.count);
+        const double x = slots.Middle(i);
+        // Above the bar where the line leaves room; else inside the bar's top, in white,
+        // where it fits; else above the line.
+        if (!line.Meets(LabelBox(x, barTop - 4, count), kClear)) {
+            chart.Text(x, barTop - 4, "middle", count, " class=\"count\"");
+        } else if (const Box inside = LabelBox(x, barTop + 3 + kLabelHeight, count);
+                   inside.bottom <= chart.PlotBottom() - 2 && inside.right - inside.left <= slots.BarWidth()) {
+            chart.Text(x, barTop + 3 + kLabelHeight, "middle", count, " class=\"count\" fill=\"#ffffff\"");
+        } else {
+            const Box box = LabelBox(x, barTop, count);
+            const auto span = line.Over(box.left - kClear, box.right + kClear);
+            const double baseline = (span ? span->first : barTop) - kClear - 2;
+            chart.Text(x, baseline, "middle", count, " class=\"count\"");
+        }
+        chart.Text(x, chart.PlotBottom() + 16, "middle", std::to_string(i + 1));
+    }
+    std::string points;
+    for (const auto& [x, y] : line.points) {
+        if (!points.empty())
             points += ' ';
-        points += N(slots.Middle(i));
+        points += N(x);
         points += ',';
-        points += N(chart.Y(share));
+        points += N(y);
     }
     chart.Raw("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + kLineColour + "\" stroke-width=\"2\"/>");
     cumulative = 0;
     for (std::size_t i = 0; i < bars; ++i) {
         cumulative += reasons[i].count;
         const double share = static_cast<double>(cumulative) / static_cast<double>(failures);
-        chart.Raw("<circle cx=\"" + N(slots.Middle(i)) + "\" cy=\"" + N(chart.Y(share)) + "\" r=\"3\" fill=\"" +
+        chart.Raw("<circle cx=\"" + N(line.points[i].first) + "\" cy=\"" + N(line.points[i].second) + "\" r=\"3\" fill=\"" +
                   kLineColour + "\"><title>" + Escaped("Накоплено: " + PercentText(share)) + "</title></circle>");
     }
-    chart.Text(chart.PlotLeft() + chart.PlotWidth() / 2, chart.PlotBottom() + 32, "middle", "Номер причины в таблице");
     return chart.Finish();
 }
 
@@ -176,36 +289,45 @@ std::string HourChart(const std::array<std::size_t, 24>& failuresByHour)
         if (count > 0) {
             chart.Bar(slots.BarLeft(hour), slots.BarWidth(), static_cast<double>(count) / top,
                       std::to_string(hour) + " ч: " + CountText(count));
-            chart.Text(slots.Middle(hour), chart.Y(static_cast<double>(count) / top) - 4, "middle", CountText(count));
+            chart.Text(slots.Middle(hour), chart.Y(static_cast<double>(count) / top) - 4, "middle", CountText(count),
+                       " class=\"count\"");
         }
         chart.Text(slots.Middle(hour), chart.PlotBottom() + 16, "middle", std::to_string(hour));
     }
-    chart.Text(chart.PlotLeft() + chart.PlotWidth() / 2, chart.PlotBottom() + 32, "middle", "Час суток");
+    chart.LeftTitle("Отказов");
+    chart.BottomTitle("Час суток");
     return chart.Finish();
 }
 
-std::string DayYieldChart(const std::vector<DayYield>& days)
+std::string DayYieldChart(const std::vector<DayYield>& days, bool byMonth)
 {
-    Chart chart("Выход годных с первого раза по дням", 16);
+    Chart chart(byMonth ? "Выход годных с первого раза по месяцам" : "Выход годных с первого раза по дням", 16);
     chart.LeftAxis(100, 20, [](double percent) {
         return std::to_string(static_cast<int>(percent)) + std::string(kNoBreakSpace) + "%";
     });
+    chart.LeftTitle("Выход годных с первого раза");
+    chart.BottomTitle(byMonth ? "Месяц первой записи УОО" : "День первой записи УОО");
     if (days.empty())
         return chart.Finish();
     const Slots slots{chart.PlotLeft(), chart.PlotWidth(), days.size()};
-    // A label needs about 32 pixels: on a crowded axis only every few days get one.
-    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(32 / slots.Slot())));
+    // A label needs about 32 pixels (a month's 7 characters about 44): on a crowded axis
+    // only every few get one.
+    const double labelWidth = byMonth ? 44 : 32;
+    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(labelWidth / slots.Slot())));
     for (std::size_t i = 0; i < days.size(); ++i) {
         const DayYield& day = days[i];
         const double yield = day.units ? static_cast<double>(day.firstPass) / static_cast<double>(day.units) : 0;
+        const std::string when =
+            byMonth ? (day.date.size() == 7 ? day.date.substr(5, 2) + "." + day.date.substr(0, 4) : day.date)
+                    : DayMonthText(day.date);
         chart.Bar(slots.BarLeft(i), slots.BarWidth(), yield,
-                  DateText(day.date) + ": " + PercentText(yield) + " (" + CountText(day.firstPass) + " из " +
-                      CountText(day.units) + ")");
+                  (byMonth ? when : DateText(day.date)) + ": " + PercentText(yield) + " (" + CountText(day.firstPass) +
+                      " из " + CountText(day.units) + ")");
         if (slots.Slot() >= 32)
-            chart.Text(slots.Middle(i), chart.Y(yield) - 4, "middle", DecimalText(yield * 100, 0) + std::string(kNoBreakSpace) + "%");
+            chart.Text(slots.Middle(i), chart.Y(yield) - 4, "middle",
+                       DecimalText(yield * 100, 0) + std::string(kNoBreakSpace) + "%", " class=\"count\"");
         if (i % every == 0)
-            chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", DayMonthText(day.date));
+            chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", when);
     }
-    chart.Text(chart.PlotLeft() + chart.PlotWidth() / 2, chart.PlotBottom() + 32, "middle", "День первой записи УОО");
     return chart.Finish();
 }

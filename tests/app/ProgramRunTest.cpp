@@ -26,6 +26,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -407,6 +408,70 @@ TEST_F(ProgramRun, LogFileThatCannotBeWrittenIsReportedAndFailsTheRun)
     // Qt may add its own warnings; the station's line comes once however many lines fail.
     EXPECT_EQ(run.errors.count(QStringLiteral("testpn420: не удается записать протокол в /dev/full\n")), 1)
         << run.errors.toStdString();
+}
+#endif
+
+// A journal record that reaches neither the journal nor its pending folder is said in
+// the log and fails the unattended run, as a lost EEPROM copy does.
+TEST_F(ProgramRun, ALostJournalRecordFailsTheRun)
+{
+    Home home;
+    const QString records = DataFolder(home) + QStringLiteral("/virtual-station");
+    ASSERT_TRUE(QDir().mkpath(records));
+    for (const char* place : {"/journal", "/journal-pending"}) {
+        QFile blocker(records + QLatin1String(place));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << "a file where the folder should be";
+    }
+    const ProgramResult run =
+        RunProgram(home, {QStringLiteral("--virtual-station"), QStringLiteral("--run"), QStringLiteral("ActTGeneric")});
+    EXPECT_EQ(run.exitCode, 1);
+    bool told = false;
+    for (const QString& line : run.log)
+        told = told || line.startsWith(QStringLiteral("Запись журнала проверок потеряна: "));
+    EXPECT_TRUE(told) << run.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("STGeneric=Верно")));
+}
+
+#ifndef _WIN32
+// A file that may grow no further (a size limit, a quota) gives the write error the
+// journal handles (the record waits), never the signal that would end the program in the
+// middle of a record.
+TEST_F(ProgramRun, AFileSizeLimitGivesAWriteErrorNotTheEndOfTheProgram)
+{
+    Home home;
+    constexpr qint64 kLimit = 4 * 1024 * 1024;
+    const QString journal = DataFolder(home) + QStringLiteral("/virtual-station/journal");
+    ASSERT_TRUE(QDir().mkpath(journal));
+    {
+        QFile full(journal + QStringLiteral("/2026-12-PN-1.csv"));
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        const QByteArray row = QByteArray(99, 'x') + "\n";
+        for (qint64 written = 0; written + row.size() < kLimit - 4; written += row.size())
+            full.write(row);
+    }
+    const QString scenario =
+        home.filePath(QStringLiteral("station.scn"));
+    {
+        QFile file(scenario);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("station PN-1\ncalendar 2026-12-15 08:00:00\n");
+    }
+    QProcess program;
+    Prepare(program, home);
+    program.setChildProcessModifier([] {
+        const struct rlimit limit{static_cast<rlim_t>(kLimit), static_cast<rlim_t>(kLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(TESTPN420_BINARY),
+                  {QStringLiteral("--virtual-station"), QStringLiteral("--scenario"), scenario, QStringLiteral("--run"),
+                   QStringLiteral("ActTGeneric")});
+    const ProgramResult run = Finish(program, home);
+    ASSERT_NE(run.exitCode, -1) << "ended by a signal";
+    bool waits = false;
+    for (const QString& line : run.output)
+        waits = waits || line.startsWith(QStringLiteral("Журнал проверок не записан: "));
+    EXPECT_TRUE(waits) << run.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(DataFolder(home) + QStringLiteral("/virtual-station/journal-pending/2026-12-PN-1.csv")));
 }
 #endif
 

@@ -9,7 +9,8 @@ using Fields = std::vector<std::string>;
 
 std::vector<CsvRecord> All(std::string_view text, char delimiter)
 {
-    CsvReader reader(text, delimiter);
+    LineReader lines(TextSource(text));
+    CsvReader reader(lines, delimiter);
     std::vector<CsvRecord> records;
     for (CsvRecord record; reader.Next(record);)
         records.push_back(record);
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CsvReader, AQuoteThatNeverClosesIsReportedAndCostsOnlyItsLine)
 {
-    CsvReader reader("a;\"b;c\r\nd;e\r\nf;g\r\n", ';');
+    LineReader lines(TextSource("a;\"b;c\r\nd;e\r\nf;g\r\n"));
+    CsvReader reader(lines, ';');
     CsvRecord record;
     ASSERT_TRUE(reader.Next(record));
     EXPECT_TRUE(record.unterminated);
@@ -73,7 +75,8 @@ TEST(CsvReader, AQuoteThatNeverClosesIsReportedAndCostsOnlyItsLine)
 TEST(CsvReader, GivingUpARecordOfSeveralLinesGoesOnAtItsSecondLine)
 {
     // A stray quote that a later quote closes takes the next line into its record.
-    CsvReader reader("\"x;1\r\n2;\"y\"\r\n", ';');
+    LineReader lines(TextSource("\"x;1\r\n2;\"y\"\r\n"));
+    CsvReader reader(lines, ';');
     CsvRecord record;
     ASSERT_TRUE(reader.Next(record));
     EXPECT_EQ(record.fields, (Fields{"x;1\r\n2;y\""}));
@@ -81,6 +84,45 @@ TEST(CsvReader, GivingUpARecordOfSeveralLinesGoesOnAtItsSecondLine)
     ASSERT_TRUE(reader.Next(record));
     EXPECT_EQ(record.fields, (Fields{"2", "y"}));
     EXPECT_EQ(record.line, 2u);
+}
+
+// A line over kLongestLine is passed over, never held: what the reader keeps of it is
+// nothing, however long it is. A quote that does not close within kLongestRecord costs
+// only its line too.
+TEST(CsvReader, ALineOverTheLimitIsPassedOverUnheldAndAStrayQuoteGivesUpWithinTheLimit)
+{
+    const std::string longLine(3 * kLongestLine, 'x');
+    const std::string text = "a;b\n" + longLine + "\r\nc;d\n\"e;\n" + std::string(kLongestLine, 'y') + "\nf;g\n";
+    LineReader lines(TextSource(text));
+    CsvReader reader(lines, ';');
+    CsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"a", "b"}));
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_TRUE(record.tooLong);
+    EXPECT_EQ(record.line, 2u);
+    EXPECT_TRUE(record.fields.empty());
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"c", "d"}));
+    EXPECT_EQ(record.line, 3u);
+    ASSERT_TRUE(reader.Next(record));  // the quote opened on line 4 is still open past the limit
+    EXPECT_TRUE(record.unterminated);
+    EXPECT_EQ(record.line, 4u);
+    reader.ResumeAfterFirstLine();
+    ASSERT_TRUE(reader.Next(record));  // line 5, read again on its own
+    ASSERT_EQ(record.fields.size(), 1u);
+    EXPECT_EQ(record.fields[0].size(), kLongestLine);
+    EXPECT_EQ(record.line, 5u);
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.fields, (Fields{"f", "g"}));
+    EXPECT_FALSE(reader.Next(record));
+
+    LineReader physical(TextSource(longLine));
+    TextLine line;
+    ASSERT_TRUE(physical.Next(line));
+    EXPECT_TRUE(line.tooLong);
+    EXPECT_EQ(line.text.capacity(), std::string().capacity());
+    EXPECT_FALSE(physical.Next(line));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,9 +42,12 @@ public:
         ini.write("[Records]\nJournalFolder=" + folder.toUtf8() + "\n");
     }
 
-    CommandRun Start(const QStringList& arguments) const
+    // `output`: a file standard output goes to instead of being read.
+    CommandRun Start(const QStringList& arguments, const QString& output = {}) const
     {
         QProcess program;
+        if (!output.isEmpty())
+            program.setStandardOutputFile(output);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), filePath(QStringLiteral("data")));
@@ -140,6 +146,44 @@ TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
             << run.errors.toStdString();
         EXPECT_TRUE(run.output.isEmpty());
     }
+}
+
+// "--out -" is standard output, as a command-line user expects; a name that is no regular
+// file (a device, a FIFO, a folder) is refused with exit code 1 and left as it is.
+TEST(ReportCommand, OutIsARegularFileANewNameOrStandardOutputAndNothingElse)
+{
+    ReportHome home;
+    home.PutJournal(home.Data() + QStringLiteral("/journal"));
+    const CommandRun piped = home.Start({QStringLiteral("--report"), QStringLiteral("--out"), QStringLiteral("-")});
+    ASSERT_EQ(piped.exitCode, 0) << piped.errors.toStdString();
+    EXPECT_TRUE(piped.errors.isEmpty()) << piped.errors.toStdString();
+    EXPECT_TRUE(piped.output.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    EXPECT_TRUE(piped.output.contains(QStringLiteral("Записей за период: 42")));
+    EXPECT_TRUE(piped.output.endsWith(QStringLiteral("</html>\n")));
+    EXPECT_FALSE(QDir(home.Data() + QStringLiteral("/reports")).exists());
+
+    // Standard output that takes nothing: said, and exit code 1.
+    const CommandRun full =
+        home.Start({QStringLiteral("--report"), QStringLiteral("--out"), QStringLiteral("-")}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.errors.startsWith(QStringLiteral("testpn420: Не удается записать отчёт в стандартный вывод: ")))
+        << full.errors.toStdString();
+
+    QDir(home.path()).mkpath(QStringLiteral("folder.html"));
+    ASSERT_EQ(::mkfifo(home.filePath(QStringLiteral("fifo.html")).toLocal8Bit().constData(), 0600), 0);
+    for (const QString& name : {QStringLiteral("fifo.html"), QStringLiteral("folder.html")}) {
+        const QString path = home.filePath(name);
+        const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--out"), path});
+        EXPECT_EQ(run.exitCode, 1) << name.toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QStringLiteral("testpn420: Не удается записать отчёт в файл %1: Указанный путь ведет к ")
+                                              .arg(path)))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("folder.html"))).isDir());
+    struct stat info {};
+    ASSERT_EQ(::lstat(home.filePath(QStringLiteral("fifo.html")).toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

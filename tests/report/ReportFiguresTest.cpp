@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct Counts {
@@ -28,7 +30,8 @@ ReportFigures FixtureFigures(const ReportPeriod& period = {})
 TEST(ReportFigures, UnitsInTotalAndPerStation)
 {
     const ReportFigures figures = FixtureFigures();
-    ExpectCounts(figures.total, {7, 3, 2, 2, 42}, "total");
+    // ST2's unit 2 lost its EEPROM copy: not a first pass, nor finished.
+    ExpectCounts(figures.total, {7, 3, 1, 3, 42}, "total");
     ASSERT_TRUE(figures.total.FirstPassYield());
     EXPECT_DOUBLE_EQ(*figures.total.FirstPassYield(), 3.0 / 7);
     EXPECT_EQ(figures.rowsWithoutUnit, 4u);
@@ -37,7 +40,7 @@ TEST(ReportFigures, UnitsInTotalAndPerStation)
     EXPECT_EQ(figures.stations[0].station, "ST1");
     ExpectCounts(figures.stations[0].counts, {3, 1, 1, 1, 16}, "ST1");
     EXPECT_EQ(figures.stations[1].station, "ST2");
-    ExpectCounts(figures.stations[1].counts, {4, 2, 1, 1, 22}, "ST2");
+    ExpectCounts(figures.stations[1].counts, {4, 2, 0, 2, 22}, "ST2");
     EXPECT_EQ(figures.stations[2].station, "");  // the older file's rows, last
     ExpectCounts(figures.stations[2].counts, {0, 0, 0, 0, 4}, "older file");
     EXPECT_FALSE(figures.stations[2].counts.FirstPassYield());
@@ -54,7 +57,7 @@ TEST(ReportFigures, EachUnitsResult)
         {"ST1-20261201-100000-2", UnitResult::Retested},    // the general test failed once
         {"ST2-20261201-110000-1", UnitResult::Unfinished},  // the working firmware did not load
         {"ST1-20261202-090000-3", UnitResult::Unfinished},  // the power test failed, nothing after
-        {"ST2-20261202-140000-2", UnitResult::Retested},    // network test failed once
+        {"ST2-20261202-140000-2", UnitResult::Unfinished},  // its EEPROM copy was not kept
         {"ST2-20261202-150000-3", UnitResult::FirstPass},
         {"ST2-20261203-080000-4", UnitResult::FirstPass},
     };
@@ -77,7 +80,7 @@ TEST(ReportFigures, PerAction)
         {"ActTKeyboard", 1, 1, 3.0, 3.0},
         {"ActTNet", 7, 1, 5.0, 6.0},
         {"ActTAll", 3, 2, 16.0, 17.0},
-        {"ActProbe20", 8, 0, 20.0, 21.0},
+        {"ActProbe20", 8, 1, 20.0, 21.0},  // one done without its EEPROM copy
         {"ActPN420", 6, 1, 15.0, 15.0},
     };
     ASSERT_EQ(figures.actions.size(), std::size(expected));
@@ -93,22 +96,33 @@ TEST(ReportFigures, PerAction)
     EXPECT_EQ(figures.actions[1].caption, "Общий тест");
 }
 
-TEST(ReportFigures, ReasonsMostFrequentFirstWithoutCheckAllsOwnRecords)
+std::vector<std::pair<std::string, std::size_t>> Reasons(const std::vector<ReasonCount>& counts)
+{
+    std::vector<std::pair<std::string, std::size_t>> reasons;
+    for (const ReasonCount& reason : counts)
+        reasons.emplace_back(reason.reason, reason.count);
+    return reasons;
+}
+
+TEST(ReportFigures, ReasonsCountEachUnitsFirstFailureWithoutCheckAllsOwnRecords)
 {
     const ReportFigures figures = FixtureFigures();
-    EXPECT_EQ(figures.failures, 7u);
-    std::vector<std::pair<std::string, std::size_t>> reasons;
-    for (const ReasonCount& reason : figures.reasons)
-        reasons.emplace_back(reason.reason, reason.count);
+    EXPECT_EQ(figures.failures, 6u);
     const std::vector<std::pair<std::string, std::size_t>> expected = {
         {"Нет ответа УОО", 2},  // the Причина column, and an older row's error text
-        {"<script>alert('x&y')</script>", 1},
-        {"Напряжение \"12 В\" вне допуска", 1},  // no Причина: the error text
-        {"Нет связи; повтор\r\nне помог", 1},
-        {"Программатор не отвечает", 1},
-        {"причина не записана", 1},
+        {"Загрузка Probe20: Копия EEPROM не сохранена: Нет места на диске.", 1},
+        {"Источник питания: Напряжение \"12 В\" вне допуска", 1},  // no Причина: the error text
+        {"Клавиатура: причина не записана", 1},
+        {"Общий тест: Нет связи; повтор\r\nне помог", 1},
     };
-    EXPECT_EQ(reasons, expected);
+    EXPECT_EQ(Reasons(figures.reasons), expected);
+    // What failed after a unit's first failure, apart.
+    EXPECT_EQ(figures.laterFailures, 2u);
+    const std::vector<std::pair<std::string, std::size_t>> later = {
+        {"Программатор не отвечает", 1},
+        {"Связь по сети питания: <script>alert('x&y')</script>", 1},
+    };
+    EXPECT_EQ(Reasons(figures.laterReasons), later);
 }
 
 TEST(ReportFigures, FailuresByHourYieldByDayAndFirmware)
@@ -118,7 +132,7 @@ TEST(ReportFigures, FailuresByHourYieldByDayAndFirmware)
     hours[8] = 2;
     hours[9] = 1;
     hours[10] = 1;
-    hours[11] = 2;
+    hours[11] = 1;  // the working-firmware load at 11:20 failed after the unit's first failure
     hours[14] = 1;
     EXPECT_EQ(figures.failuresByHour, hours);
 
@@ -150,7 +164,7 @@ TEST(ReportFigures, FailuresByHourYieldByDayAndFirmware)
 TEST(ReportFigures, ThePeriodTakesTheRowsOfItsDatesBothEndsIncluded)
 {
     const ReportFigures day = FixtureFigures({"2026-12-02", "2026-12-02"});
-    ExpectCounts(day.total, {3, 1, 1, 1, 14}, "2 December");
+    ExpectCounts(day.total, {3, 1, 0, 2, 14}, "2 December");
     EXPECT_EQ(day.failures, 2u);
     EXPECT_EQ(day.days.size(), 1u);
 
@@ -159,7 +173,7 @@ TEST(ReportFigures, ThePeriodTakesTheRowsOfItsDatesBothEndsIncluded)
     EXPECT_EQ(november.failures, 2u);
 
     const ReportFigures december = FixtureFigures({"2026-12-01", ""});
-    ExpectCounts(december.total, {7, 3, 2, 2, 38}, "from December");
+    ExpectCounts(december.total, {7, 3, 1, 3, 38}, "from December");
 }
 
 // A test whose last attempt failed leaves the unit unfinished even after the working
@@ -189,7 +203,7 @@ TEST(ReportFigures, TheLastAttemptOfEveryTestDecides)
          UnitResult::Retested},
         {{row("10:00:00", "ActTGeneric", "Верно")}, UnitResult::Unfinished},
         {{row("10:00:00", "ActTGeneric", "Верно"), row("10:01:00", "ActPN420", "не выполнено"),
-          row("10:02:00", "ActPN420", "выполнено, копия EEPROM не сохранена")},
+          row("10:02:00", "ActPN420", "выполнено")},
          UnitResult::FirstPass},
         // Check-all's own failure and a failed adjustment are no test's failure.
         {{row("10:00:00", "ActTAll", "Ошибка"), row("10:01:00", "ActRXPNet", "не выполнено"),
@@ -201,6 +215,162 @@ TEST(ReportFigures, TheLastAttemptOfEveryTestDecides)
         ASSERT_EQ(figures.units.size(), 1u);
         EXPECT_EQ(figures.units[0].result, cases[i].result) << "case " << i;
     }
+}
+
+// A unit tested across midnight belongs, whole, to the day of its first record: the
+// report up to that day shows it finished, the report from the next day does not show
+// it at all, and the two add up to the report of both days.
+TEST(ReportFigures, AUnitTestedAcrossMidnightIsWholeOnTheDayItBegan)
+{
+    const Journal journal = JournalOf({
+        {"2026-12-10", "23:50:00", "ActProbe20", "Загрузка Probe20", "выполнено", "A"},
+        {"2026-12-10", "23:55:00", "ActTGeneric", "Общий тест", "Ошибка", "A", "Нет ответа УОО"},
+        {"2026-12-11", "00:05:00", "ActTGeneric", "Общий тест", "Верно", "A"},
+        {"2026-12-11", "00:10:00", "ActPN420", "Загрузка PN420", "выполнено", "A"},
+        {"2026-12-11", "09:00:00", "ActProbe20", "Загрузка Probe20", "выполнено", "B"},
+        {"2026-12-11", "09:01:00", "ActTGeneric", "Общий тест", "Верно", "B"},
+        {"2026-12-11", "09:05:00", "ActPN420", "Загрузка PN420", "выполнено", "B"},
+    });
+    ASSERT_EQ(journal.rows.size(), 7u);
+    const struct {
+        ReportPeriod period;
+        Counts counts;
+        std::size_t failures;
+    } cases[] = {
+        {{}, {2, 1, 1, 0, 7}, 1},
+        {{"", "2026-12-10"}, {1, 0, 1, 0, 4}, 1},  // A, retested, with its rows after midnight
+        {{"2026-12-11", ""}, {1, 1, 0, 0, 3}, 0},  // B alone: A began the day before
+        {{"2026-12-11", "2026-12-11"}, {1, 1, 0, 0, 3}, 0},
+        {{"2026-12-12", ""}, {0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.period.from + ".." + c.period.to;
+        const ReportFigures figures = ComputeFigures(RowsInPeriod(journal.rows, c.period));
+        ExpectCounts(figures.total, c.counts, what);
+        EXPECT_EQ(figures.failures, c.failures) << what;
+        for (const DayYield& day : figures.days)
+            EXPECT_TRUE(day.date >= c.period.from && (c.period.to.empty() || day.date <= c.period.to)) << what;
+    }
+}
+
+// Every verdict the station writes: the four words, and a load's two with the note that
+// the unit's EEPROM copy was not kept. The note is a failure, never a pass.
+TEST(ReportFigures, EveryVerdictTheJournalCanHoldCountsAsTheStationMeantIt)
+{
+    const struct {
+        const char* verdict;
+        std::optional<RowOutcome> outcome;
+        bool firmwareLoaded;
+    } cases[] = {
+        {"Верно", RowOutcome::Passed, false},
+        {"Ошибка", RowOutcome::Failed, false},
+        {"выполнено", RowOutcome::Passed, true},
+        {"не выполнено", RowOutcome::Failed, false},
+        {"выполнено, копия EEPROM не сохранена", RowOutcome::Failed, true},
+        {"не выполнено, копия EEPROM не сохранена", RowOutcome::Failed, false},
+        {"Отменено", std::nullopt, false},
+        {"выполнено,", std::nullopt, false},
+        {"", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutcomeOf(c.verdict), c.outcome) << c.verdict;
+        EXPECT_EQ(FirmwareLoaded(c.verdict), c.firmwareLoaded) << c.verdict;
+    }
+
+    // A unit whose copy was lost at its test-firmware load, every test passed after.
+    const Journal journal = JournalOf({
+        {"2026-12-10", "10:00:00", "ActProbe20", "Загрузка Probe20", "выполнено, копия EEPROM не сохранена", "C",
+         "Копия EEPROM не сохранена: Недостаточно места на диске."},
+        {"2026-12-10", "10:01:00", "ActTGeneric", "Общий тест", "Верно", "C"},
+        {"2026-12-10", "10:05:00", "ActPN420", "Загрузка PN420", "выполнено", "C"},
+    });
+    ASSERT_EQ(journal.rows.size(), 3u);
+    const ReportFigures figures = ComputeFigures(journal.rows);
+    ExpectCounts(figures.total, {1, 0, 0, 1, 3}, "copy lost");
+    ASSERT_EQ(figures.units.size(), 1u);
+    EXPECT_TRUE(figures.units[0].eepromCopyLost);
+    EXPECT_EQ(figures.failures, 1u);
+    EXPECT_EQ(Reasons(figures.reasons), (std::vector<std::pair<std::string, std::size_t>>{
+                                            {"Загрузка Probe20: Копия EEPROM не сохранена: Недостаточно места на диске.", 1}}));
+    for (const ActionFigures& action : figures.actions)
+        EXPECT_EQ(action.failures, action.action == "ActProbe20" ? 1u : 0u) << action.action;
+    // Its firmware went in all the same.
+    ASSERT_FALSE(figures.firmware.empty());
+    EXPECT_EQ(figures.firmware[0].action, "ActProbe20");
+    EXPECT_EQ(figures.firmware[0].done, 1u);
+}
+
+// The Pareto counts causes, not wordings: texts that differ only in their numbers are one
+// reason, a reason that names no device says which action it came from, and only a
+// unit's first failure counts in it, its later ones apart.
+TEST(ReportFigures, ReasonsAreCausesNotWordings)
+{
+    const Journal journal = JournalOf({
+        {"2026-12-10", "10:00:00", "ActTLine", "Передача в линию", "Ошибка", "U1", "Зафиксировано 11 ошибок"},
+        {"2026-12-10", "10:01:00", "ActTNet", "Связь по сети питания", "Ошибка", "U1", "Потеряно пакетов: 40 из 100"},
+        {"2026-12-10", "11:00:00", "ActTLine", "Передача в линию", "Ошибка", "U2", "Зафиксировано 15 ошибок"},
+        {"2026-12-10", "12:00:00", "ActTLine", "Передача в линию", "Ошибка", "U3", "Зафиксировано 15 ошибок"},
+        {"2026-12-10", "13:00:00", "ActPN420", "Загрузка PN420", "не выполнено", "U4", "Не удается найти указанный файл."},
+        {"2026-12-10", "14:00:00", "ActProbe20", "Загрузка Probe20", "не выполнено", "U5", "Не удается найти указанный файл."},
+        {"2026-12-10", "15:00:00", "ActTGeneric", "Общий тест", "Ошибка", "U6", "Нет ответа от УОО"},
+        {"2026-12-10", "15:01:00", "ActTAll", "Проверить все", "Ошибка", "U6", "Общий тест: Нет ответа от УОО"},
+        {"2026-12-10", "15:02:00", "ActTPower", "Источник питания", "Ошибка", "U6", "Напряжение шлейфа 1 больше максимума"},
+        {"2026-12-10", "15:03:00", "ActTPower", "Источник питания", "Ошибка", "U6", "Напряжение шлейфа 3 больше максимума"},
+        {"2026-12-10", "16:00:00", "ActTGeneric", "Общий тест", "Ошибка", "U7", "Нет ответа от RQ550L на COM3"},
+    });
+    ASSERT_EQ(journal.rows.size(), 11u);
+    const ReportFigures figures = ComputeFigures(journal.rows);
+    EXPECT_EQ(figures.failures, 7u);
+    const std::vector<std::pair<std::string, std::size_t>> first = {
+        {"Передача в линию: Зафиксировано … ошибок", 3},
+        {"Загрузка PN420: Не удается найти указанный файл.", 1},
+        {"Загрузка Probe20: Не удается найти указанный файл.", 1},
+        {"Нет ответа от RQ550L на COM3", 1},  // numbers inside a name stay
+        {"Нет ответа от УОО", 1},
+    };
+    EXPECT_EQ(Reasons(figures.reasons), first);
+    ASSERT_FALSE(figures.reasons.empty());
+    const std::vector<NumberVariant>& numbers = figures.reasons[0].numbers;
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0].numbers, "15");
+    EXPECT_EQ(numbers[0].count, 2u);
+    EXPECT_EQ(numbers[1].numbers, "11");
+    EXPECT_EQ(numbers[1].count, 1u);
+    EXPECT_TRUE(figures.reasons[1].numbers.empty());  // one wording: shown as it reads
+
+    EXPECT_EQ(figures.laterFailures, 3u);
+    const std::vector<std::pair<std::string, std::size_t>> later = {
+        {"Источник питания: Напряжение шлейфа … больше максимума", 2},
+        {"Связь по сети питания: Потеряно пакетов: 40 из 100", 1},
+    };
+    EXPECT_EQ(Reasons(figures.laterReasons), later);
+    std::size_t byHour = 0;
+    for (const std::size_t count : figures.failuresByHour)
+        byHour += count;
+    EXPECT_EQ(byHour, figures.failures);
+}
+
+// The virtual station loads its images from a temporary folder of each run: one image is
+// one row whatever folder it came from, and two images with one name are two rows.
+TEST(ReportFigures, FirmwareIsCountedByFileNameAndSha256NotByFolder)
+{
+    const std::string a(64, 'a'), b(64, 'b');
+    std::vector<Record> records;
+    const char* const folders[] = {"/tmp/virtual-station-Xq1/", "/tmp/virtual-station-Zr7/", "C:\\Прошивки\\", ""};
+    for (const char* folder : folders)
+        records.push_back({"2026-12-10", "10:00:00", "ActProbe20", "Загрузка Probe20", "выполнено", "U",
+                           "", std::string(folder) + "Probe20.hex", a});
+    records.push_back({"2026-12-10", "11:00:00", "ActProbe20", "Загрузка Probe20", "не выполнено", "V", "x",
+                       "/tmp/virtual-station-Ab3/Probe20.hex", b});
+    const ReportFigures figures = ComputeFigures(JournalOf(records).rows);
+    ASSERT_EQ(figures.firmware.size(), 2u);
+    EXPECT_EQ(figures.firmware[0].file, "Probe20.hex");
+    EXPECT_EQ(figures.firmware[0].sha256, a);
+    EXPECT_EQ(figures.firmware[0].loads, 4u);
+    EXPECT_EQ(figures.firmware[0].done, 4u);
+    EXPECT_EQ(figures.firmware[1].file, "Probe20.hex");
+    EXPECT_EQ(figures.firmware[1].sha256, b);
+    EXPECT_EQ(figures.firmware[1].done, 0u);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 //                    column), and five lines that do not hold up
 //   2026-11.csv      an older comma-separated month: four rows without unit runs
 //   notes.csv        not a journal: three lines
+#include "report/JournalColumns.h"
 #include "report/JournalReader.h"
 
 #include <string>
+#include <vector>
 
 inline std::string FixtureFolder()
 {
@@ -22,4 +24,58 @@ inline const JournalFile* FileNamed(const Journal& journal, const std::string& n
         if (file.name == name)
             return &file;
     return nullptr;
+}
+
+// One record of a small journal written in a test: the fields a report reads; the rest
+// of the station's 25 columns stay empty.
+struct Record {
+    std::string date{}, time{}, action{}, caption{}, verdict{};
+    std::string unitRun{};
+    std::string reason{};
+    std::string firmwareFile{}, sha256{};
+    std::string station = "ST";
+};
+
+// A month file in the station's format: byte order mark, header, ";", CR LF.
+inline std::string JournalText(const std::vector<Record>& records)
+{
+    namespace col = journal_columns;
+    std::string text = "\xEF\xBB\xBF";
+    for (std::size_t c = 0; c < col::kAll.size(); ++c)
+        text += (c ? ";" : "") + std::string(col::kAll[c]);
+    text += "\r\n";
+    for (const Record& r : records) {
+        for (std::size_t c = 0; c < col::kAll.size(); ++c) {
+            const std::string_view name = col::kAll[c];
+            std::string field = name == col::kDate       ? r.date
+                                : name == col::kTime     ? r.time
+                                : name == col::kAction   ? r.action
+                                : name == col::kCaption  ? r.caption
+                                : name == col::kVerdict  ? r.verdict
+                                : name == col::kUnitRun  ? r.unitRun
+                                : name == col::kReason   ? r.reason
+                                : name == col::kStation  ? r.station
+                                : name == col::kFirmwareFile ? r.firmwareFile
+                                : name == col::kFirmwareSha256 ? r.sha256
+                                : name == col::kMilliseconds ? std::string("1000")
+                                                             : std::string();
+            if (field.find_first_of(";\"") != std::string::npos) {
+                std::string quoted = "\"";
+                for (const char ch : field)
+                    quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+                field = quoted + "\"";
+            }
+            text += (c ? ";" : "") + field;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// The rows of one such file, as the report reads them.
+inline Journal JournalOf(const std::vector<Record>& records)
+{
+    Journal journal;
+    ReadJournalText(JournalText(records), "2026-12-ST.csv", journal);
+    return journal;
 }

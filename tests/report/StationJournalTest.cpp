@@ -17,8 +17,11 @@ TEST(StationJournal, TheReportReadsBackEveryRecordTheStationWrites)
     const fs::path folder = fs::path(::testing::TempDir()) / "report-station-journal";
     fs::remove_all(folder);
     std::vector<std::string> said;
-    VerdictJournal journal({(folder / "journal").string(), (folder / "pending").string(), "ST-9"},
-                           [&](const std::string& line) { said.push_back(line); });
+    JournalPlace place;
+    place.folder = (folder / "journal").string();
+    place.pendingFolder = (folder / "pending").string();
+    place.station = "ST-9";
+    VerdictJournal journal(place, [&](const std::string& line) { said.push_back(line); });
     const std::int64_t start = 1'797'000'000;  // in December 2026
     const auto record = [&](int offset, const char* action, const char* verdict, double seconds) {
         VerdictRecord r;
@@ -28,7 +31,7 @@ TEST(StationJournal, TheReportReadsBackEveryRecordTheStationWrites)
         r.verdict = verdict;
         r.durationSeconds = seconds;
         r.unitRun = "ST-9-20261210-100000-1";
-        r.unitNumber = "77";
+        r.unitNumber = "0077";  // a spreadsheet would make it 77; the file keeps it as text
         r.station = "ST-9";
         return r;
     };
@@ -55,10 +58,11 @@ TEST(StationJournal, TheReportReadsBackEveryRecordTheStationWrites)
     EXPECT_EQ(row.hour, t.hour);
     EXPECT_EQ(row.action, "ActTGeneric");
     EXPECT_EQ(row.verdict, "Ошибка");
-    EXPECT_EQ(row.reason, failed.reason);
+    // A record is one line of the file: its line breaks come back as the "↵" they were written as.
+    EXPECT_EQ(row.reason, "Нет связи; повтор↵не помог");
     EXPECT_EQ(row.error, failed.error);
     EXPECT_EQ(row.unitRun, "ST-9-20261210-100000-1");
-    EXPECT_EQ(row.unitNumber, "77");
+    EXPECT_EQ(row.unitNumber, "0077");
     EXPECT_EQ(row.station, "ST-9");
     ASSERT_TRUE(row.seconds);
     EXPECT_DOUBLE_EQ(*row.seconds, 1.25);

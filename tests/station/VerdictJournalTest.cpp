@@ -64,12 +64,13 @@ TEST(VerdictJournal, EveryFieldGoesToItsColumn)
     r.packetsLost = 2;
     r.seParam = 31;
     r.adjustmentOutcome = "найдено";
+    // The CSV as it stands: the unit number with leading zeros carries the spreadsheet's tab.
     const auto records = ParseJournal(VerdictJournal::CsvLine(r));
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 1u);
     EXPECT_EQ(records->front(),
               (Lines{"2026-12-05", "07:08:09", "ActAdjustLine", "Подстройка линии", "выполнено", "ошибка", "3.2",
-                     "pn420.hex", "ab12", "eeprom-1.hex", "PN-1-20261205-070000-2", "000123", "PN-1", "ivanov",
+                     "pn420.hex", "ab12", "eeprom-1.hex", "PN-1-20261205-070000-2", "\t000123", "PN-1", "ivanov",
                      "v1.4-3-gdeadbee", "COM3", "AVR ISP", "4711", "причина", "7", "100", "2", "31", "найдено",
                      "3250"}));
 
