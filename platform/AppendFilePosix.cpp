@@ -3,6 +3,7 @@
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -120,8 +121,11 @@ void WriteWholeOrNothing(int fd, std::string_view text)
     const std::string_view lineEnd = LineEndOf(text);
     std::string mended;
     if (!EndsWith(fd, before.st_size, lineEnd)) {
-        mended.assign(lineEnd);
-        mended.append(text);
+        // Built by size and copy: GCC 12's optimiser warns wrongly about an overlap in
+        // assign and append of two views.
+        mended.resize(lineEnd.size() + text.size());
+        std::copy(lineEnd.begin(), lineEnd.end(), mended.begin());
+        std::copy(text.begin(), text.end(), mended.begin() + static_cast<std::ptrdiff_t>(lineEnd.size()));
         text = mended;
     }
     try {
