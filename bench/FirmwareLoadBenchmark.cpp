@@ -1,6 +1,8 @@
 // How long the test-firmware load takes: erase, fuse read, the 512-byte EEPROM read,
 // the fuse write and a full 16 KB flash write, through the real serial layer to
-// avrprog-sim (an ATmega16) on a pseudo-terminal at 115200 bit/s.
+// avrprog-sim (an ATmega16) on a pseudo-terminal at 115200 bit/s. verify:1 is the same
+// load with "Проверять запись" ticked: it then reads the whole flash back and compares,
+// and the difference between the two is what the check costs.
 //
 // Counters per load:
 //   pause_s      the waits the programmer's protocol mandates (entering programming
@@ -44,6 +46,7 @@ std::string WriteFullImage(const fs::path& folder)
 
 void BM_TestFirmwareLoad(benchmark::State& state)
 {
+    const bool verify = state.range(0) != 0;
     SimulatorProcess simulator(AVRPROG_SIM_PATH, {});
     const fs::path folder = fs::temp_directory_path() / ("bench-load-" + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -55,6 +58,7 @@ void BM_TestFirmwareLoad(benchmark::State& state)
     SettingsOnlyShell shell;
     shell.Edit().CmBCOM = "COM1";
     shell.Edit().FESetupProbe20 = WriteFullImage(folder);
+    shell.Edit().VerifyWrites = verify;
     StationDevices devices{clock, stand, beeper, ports};
     devices.files.eepromBackupFolder = (folder / "backups").string();
     Station station(shell, devices);
@@ -91,7 +95,14 @@ void BM_TestFirmwareLoad(benchmark::State& state)
     fs::remove_all(folder, ignored);
 }
 
-BENCHMARK(BM_TestFirmwareLoad)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_TestFirmwareLoad)
+    ->ArgName("verify")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace
 

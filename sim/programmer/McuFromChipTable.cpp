@@ -39,3 +39,9 @@ McuDescription DescribeChip(TChipType chipType)
         description.FactoryConfiguration = {0xE1, 0x99, 0xFF, 0xFF};
     return description;
 }
+
+const McuDescription& UnitChip()
+{
+    static const McuDescription chip = DescribeChip(ctMEGA16);
+    return chip;
+}

@@ -7,3 +7,7 @@
 #include "sim/programmer/VirtualMcu.h"
 
 McuDescription DescribeChip(TChipType chipType);
+
+// The unit's chip, an ATmega16: the one on the virtual station's programmer, whose
+// memories a scenario's chip statements name by address. Described once.
+const McuDescription& UnitChip();

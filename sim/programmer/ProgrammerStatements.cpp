@@ -1,5 +1,7 @@
 #include "ProgrammerStatements.h"
 
+#include "sim/programmer/McuFromChipTable.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -11,6 +13,20 @@ void Once(ScenarioLine& line, ScenarioReading& reading, const std::string& keywo
 {
     if (const auto before = reading.SaidBefore(keyword, line.Number()))
         line.Fail(keyword + " уже указан в строке " + std::to_string(*before));
+}
+
+// "stuck ADDRESS" after "flash" or "eeprom": one more cell of that memory that takes no
+// writes. Each cell may be named once; the address must lie in the unit's chip.
+// `memory` names it as the messages do: "ячейки <memory>", "ячейка <memory> 0x00AE".
+void ReadStuckCell(ScenarioLine& line, ScenarioReading& reading, const std::string& keyword, std::size_t size,
+                   const std::string& memory, std::vector<std::uint32_t>& cells)
+{
+    const std::uint32_t address = line.TakeAddress("stuck", static_cast<std::uint32_t>(size), "ячейки " + memory);
+    line.ExpectEnd();
+    if (const auto before = reading.SaidBefore(keyword + " stuck " + std::to_string(address), line.Number()))
+        line.Fail("ячейка " + memory + " " + AddressLiteral(address) + " уже указана в строке " +
+                  std::to_string(*before));
+    cells.push_back(address);
 }
 
 }  // namespace
@@ -40,6 +56,10 @@ void ReadProgrammerStatement(ScenarioLine& line, ScenarioReading& reading)
 void ReadEepromStatement(ScenarioLine& line, ScenarioReading& reading)
 {
     const std::string value = line.PeekKeyword();
+    if (line.Accept("stuck")) {
+        ReadStuckCell(line, reading, "eeprom", UnitChip().EepromBytes, "EEPROM", reading.scenario.chip.stuckEeprom);
+        return;
+    }
     ChipScript::Eeprom eeprom = ChipScript::Eeprom::Settings;
     if (line.Accept("settings"))
         eeprom = ChipScript::Eeprom::Settings;
@@ -48,11 +68,18 @@ void ReadEepromStatement(ScenarioLine& line, ScenarioReading& reading)
     else if (line.Accept("bad-checksum"))
         eeprom = ChipScript::Eeprom::BadChecksum;
     else
-        line.Fail("после \"eeprom\" ожидается settings, erased или bad-checksum" +
+        line.Fail("после \"eeprom\" ожидается settings, erased, bad-checksum или stuck" +
                   (value.empty() ? std::string() : ", а не " + Quote(line.Take("", ""))));
     line.ExpectEnd();
     Once(line, reading, "eeprom");
     reading.scenario.chip.eeprom = eeprom;
+}
+
+void ReadFlashStatement(ScenarioLine& line, ScenarioReading& reading)
+{
+    if (!line.Accept("stuck"))
+        line.Fail("после \"flash\" ожидается stuck и адрес ячейки");
+    ReadStuckCell(line, reading, "flash", UnitChip().FlashBytes, "флэш-памяти", reading.scenario.chip.stuckFlash);
 }
 
 void ReadLockStatement(ScenarioLine& line, ScenarioReading& reading)

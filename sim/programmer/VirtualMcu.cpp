@@ -7,6 +7,8 @@ VirtualMcu::VirtualMcu(McuDescription description)
       flash_(description_.FlashBytes, 0xFF),
       eeprom_(description_.EepromBytes, 0xFF),
       pageBuffer_(description_.PageBytes, 0xFF),
+      flashStuck_(description_.FlashBytes, false),
+      eepromStuck_(description_.EepromBytes, false),
       configuration_(description_.FactoryConfiguration)
 {
 }
@@ -24,7 +26,9 @@ void VirtualMcu::LoadFlash(std::size_t bytePosition, std::uint8_t value)
     if (pageBuffer_.empty()) {
         if (WritesLocked())
             return;
-        flash_[bytePosition % flash_.size()] &= value;
+        const std::size_t at = bytePosition % flash_.size();
+        if (!flashStuck_[at])
+            flash_[at] &= value;
         ++flashChanges_;
     }
     else
@@ -39,7 +43,8 @@ void VirtualMcu::WritePage(std::size_t bytePosition)
     // A locked chip takes the command and empties its buffer, but keeps its flash.
     if (!WritesLocked())
         for (std::size_t k = 0; k < pageBuffer_.size() && start + k < flash_.size(); ++k)
-            flash_[start + k] &= pageBuffer_[k];
+            if (!flashStuck_[start + k])
+                flash_[start + k] &= pageBuffer_[k];
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     ++pageWrites_;
     ++flashChanges_;
@@ -52,8 +57,23 @@ std::uint8_t VirtualMcu::ReadEeprom(std::size_t address) const
 
 void VirtualMcu::WriteEeprom(std::size_t address, std::uint8_t value)
 {
-    if (!eeprom_.empty() && !WritesLocked())
-        eeprom_[address % eeprom_.size()] = value;
+    if (eeprom_.empty() || WritesLocked())
+        return;
+    const std::size_t at = address % eeprom_.size();
+    if (!eepromStuck_[at])
+        eeprom_[at] = value;
+}
+
+void VirtualMcu::SetStuckCells(const std::vector<std::uint32_t>& flash, const std::vector<std::uint32_t>& eeprom)
+{
+    flashStuck_.assign(flash_.size(), false);
+    eepromStuck_.assign(eeprom_.size(), false);
+    if (!flash_.empty())
+        for (const std::uint32_t position : flash)
+            flashStuck_[position % flash_.size()] = true;
+    if (!eeprom_.empty())
+        for (const std::uint32_t address : eeprom)
+            eepromStuck_[address % eeprom_.size()] = true;
 }
 
 bool VirtualMcu::EesaveProgrammed() const
@@ -69,7 +89,9 @@ void VirtualMcu::ChipErase()
     flash_.assign(flash_.size(), 0xFF);
     pageBuffer_.assign(pageBuffer_.size(), 0xFF);
     if (!EesaveProgrammed())
-        eeprom_.assign(eeprom_.size(), 0xFF);
+        for (std::size_t a = 0; a < eeprom_.size(); ++a)
+            if (!eepromStuck_[a])
+                eeprom_[a] = 0xFF;
     // A chip with a weak erase keeps its lock bits through the first erases.
     if (lockSurvivesErases_ > 0)
         --lockSurvivesErases_;

@@ -11,6 +11,12 @@
 // (mode 2) the flash, the EEPROM and the fuses take no more writes; with LB2 as well
 // (mode 3) the flash and the EEPROM cannot be read either, and every read gives 0xFF.
 // The lock byte itself can always be programmed further, and read like the fuses.
+//
+// A worn-out cell takes no more writes, and reads give what it holds. A flash cell takes
+// no programming, through the page buffer or byte by byte without one, but the chip
+// erase, a mechanism of its own, still brings it to 0xFF: after an erase it stays blank
+// whatever is written. An EEPROM cell keeps what it holds through its byte writes and
+// the erase alike.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +71,9 @@ public:
     void ChipErase();
     // The next `erases` chip erases leave the lock byte as it is.
     void KeepLockThroughErases(int erases) { lockSurvivesErases_ = erases; }
+    // The cells, by byte position, that take no more writes from now on; every other cell
+    // works. Positions beyond a memory wrap, as its addresses do.
+    void SetStuckCells(const std::vector<std::uint32_t>& flash, const std::vector<std::uint32_t>& eeprom);
 
     // One four-byte serial-programming instruction; returns the byte the chip shifts
     // out while the fourth byte goes in.
@@ -82,6 +91,8 @@ private:
     std::vector<std::uint8_t> flash_;
     std::vector<std::uint8_t> eeprom_;
     std::vector<std::uint8_t> pageBuffer_;
+    std::vector<bool> flashStuck_;   // one per flash byte
+    std::vector<bool> eepromStuck_;  // one per EEPROM byte
     std::array<std::uint8_t, 4> configuration_;
     std::size_t pageWrites_ = 0;
     std::size_t erases_ = 0;

@@ -18,6 +18,7 @@ constexpr ScenarioKeyword kKeywords[] = {
     {"operator", ReadOperatorStatement},
     {"programmer", ReadProgrammerStatement},
     {"eeprom", ReadEepromStatement},
+    {"flash", ReadFlashStatement},
     {"lock", ReadLockStatement},
     {"stand", ReadStandStatement},
     {"network", ReadNetworkStatement},

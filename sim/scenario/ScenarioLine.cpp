@@ -165,6 +165,13 @@ std::string ByteLiteral(std::uint8_t byte)
     return text;
 }
 
+std::string AddressLiteral(std::uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
+    return text;
+}
+
 ScenarioLine::ScenarioLine(int number, std::string_view text) : number_(number)
 {
     text = text.substr(0, text.find('#'));
@@ -267,6 +274,22 @@ int ScenarioLine::TakeNumber(std::string_view after, int low, int high, std::str
     if (!value || *value < low || *value > high)
         Fail("после " + Quote(after) + " ожидается " + expected + ", а не " + Quote(word));
     return static_cast<int>(*value);
+}
+
+std::uint32_t ScenarioLine::TakeAddress(std::string_view after, std::uint32_t size, std::string_view what)
+{
+    const std::string expected =
+        "адрес " + std::string(what) + " от " + AddressLiteral(0) + " до " + AddressLiteral(size - 1);
+    const std::string_view word = Take(after, expected);
+    const bool hex = word.size() > 2 && word[0] == '0' && Lower(word[1]) == 'x';
+    std::optional<std::int64_t> value = ParseDecimal(word, 9);
+    if (hex) {
+        const auto h = ParseHex(word, 8);
+        value = h ? std::optional<std::int64_t> {*h} : std::nullopt;
+    }
+    if (!value || *value >= size)
+        Fail("после " + Quote(after) + " ожидается " + expected + ", а не " + Quote(word));
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::int64_t> ScenarioLine::TakeDuration(std::string_view after, bool neverAllowed)

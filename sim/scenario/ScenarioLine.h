@@ -30,6 +30,9 @@ public:
     std::uint16_t TakeWordAndArrival(std::string_view after, int& arrival);
     std::uint8_t TakeByte(std::string_view after);             // 0..255, decimal or 0x hex
     int TakeNumber(std::string_view after, int low, int high, std::string_view what);
+    // An address in a memory of `size` bytes (at least one), decimal or 0x hex ("174",
+    // "0x00AE"); `what` names the cell for the message ("ячейки EEPROM").
+    std::uint32_t TakeAddress(std::string_view after, std::uint32_t size, std::string_view what);
     // Milliseconds; "never" gives std::nullopt when allowed.
     std::optional<std::int64_t> TakeDuration(std::string_view after, bool neverAllowed);
 
@@ -45,3 +48,5 @@ private:
 std::string Quote(std::string_view word);
 // A byte as a scenario writes it: "0x" and two upper-case hex digits, e.g. "0x2A".
 std::string ByteLiteral(std::uint8_t byte);
+// An address as the station's messages write it: "0x" and four upper-case hex digits.
+std::string AddressLiteral(std::uint32_t address);

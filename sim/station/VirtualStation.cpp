@@ -102,6 +102,8 @@ void VirtualStation::PrepareChip(const ChipScript& chip)
     std::copy(test.begin(), test.end(), mcu.Flash().begin());
     mcu.Configuration() = {0x2E, 0xE7, 0xFF, 0xFC};
     mcu.KeepLockThroughErases(chip.lockSurvivesErases);
+    // The worn cells went bad after the chip was last written: they hold what it got then.
+    mcu.SetStuckCells(chip.stuckFlash, chip.stuckEeprom);
 
     std::vector<std::uint8_t>& eeprom = mcu.Eeprom();
     if (chip.eeprom == ChipScript::Eeprom::Erased) {

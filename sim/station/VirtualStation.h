@@ -90,7 +90,7 @@ public:
     VirtualWallClock wallClock{clock};
     VirtualStand stand;
     VirtualBeeper beeper{clock};
-    VirtualMcu mcu{DescribeChip(ctMEGA16)};
+    VirtualMcu mcu{UnitChip()};
     VirtualUnit unit;
     // The unit answers the programmer's relay only while its chip runs the test firmware.
     FirmwareOnChip firmwareOnChip{mcu, unit};

@@ -97,9 +97,10 @@ bool Has(const Lines& log, const std::string& line)
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-// What a run leaves to compare: the log and the labels, and what the devices counted.
+// What a run leaves to compare: the log, the boxes and the labels, and what the devices counted.
 struct Outcome {
     Lines log;
+    Lines boxes;
     std::array<std::string, kResultLabelCount> results;
     std::int64_t virtualNs;
     std::uint64_t programmerCommands;
@@ -111,14 +112,19 @@ struct Outcome {
 
 void PrintTo(const Outcome& o, std::ostream* os)
 {
-    *os << o.log.size() << " log lines, the last \"" << (o.log.empty() ? "" : o.log.back()) << "\"; at "
+    *os << o.log.size() << " log lines, the last \"" << (o.log.empty() ? "" : o.log.back()) << "\"; " << o.boxes.size()
+        << " boxes, the last \"" << (o.boxes.empty() ? "" : o.boxes.back()) << "\"; at "
         << o.virtualNs << " ns, " << o.programmerCommands << " programmer commands, " << o.erases << " erases, " << o.unitBytes
         << " bytes to the unit, " << o.earlyReplyReads << " early reads of NetReply";
 }
 
 Outcome OutcomeOf(const LiveStation& s)
 {
+    Lines boxes;
+    for (const ScriptedShell::Message& m : s.shell.messages)
+        boxes.push_back(m.text);
     return {s.Log(),
+            boxes,
             s.shell.results,
             s.sim.clock.Now(),
             s.sim.programmer.CommandCount(),
@@ -150,6 +156,7 @@ TEST(LiveSwitch, ALineSetLiveActsAsTheSameLineGivenAtStart)
     const struct {
         const char* line;
         std::vector<TActionId> actions;
+        bool verifyWrites = false;  // a worn cell shows only to the loads' read-back check
     } cases[] = {
         {"unit 3D00 result 251", {ActTGeneric}},
         {"stand ind stuck high", {ActTIndication}},
@@ -163,12 +170,18 @@ TEST(LiveSwitch, ALineSetLiveActsAsTheSameLineGivenAtStart)
         {"receiver serial 11", {ActLineMsg}},
         {"eeprom erased", {ActProbe20}},
         {"lock survives 1", {ActProbe20}},
+        {"flash stuck 0x0100", {ActProbe20}, true},
+        {"eeprom stuck 0x002C", {ActPN420}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const Outcome atStart = RunStation(c.line, c.actions);
-        const Outcome live = RunStation("", c.actions, [&c](LiveStation& s) { s.sim.Rescript(ParseScenario(c.line)); });
-        const Outcome healthy = RunStation("", c.actions);
+        const auto settings = [&c](LiveStation& s) { s.shell.settings.VerifyWrites = c.verifyWrites; };
+        const Outcome atStart = RunStation(c.line, c.actions, settings);
+        const Outcome live = RunStation("", c.actions, [&](LiveStation& s) {
+            settings(s);
+            s.sim.Rescript(ParseScenario(c.line));
+        });
+        const Outcome healthy = RunStation("", c.actions, settings);
         EXPECT_EQ(live, atStart);
         EXPECT_NE(healthy, atStart) << "the fault does not show in this action";
     }

@@ -199,16 +199,22 @@ TEST(ScenarioText, WholeScenarioKeepsLinesAndOrder)
     EXPECT_EQ(ParseScenario("Programmer ABSENT").programmer, ProgrammerScript::Absent);
 }
 
-TEST(ScenarioText, ChipLinesSetTheEepromAndTheLock)
+TEST(ScenarioText, ChipLinesSetTheEepromTheLockAndTheStuckCells)
 {
     EXPECT_EQ(ParseScenario("").chip, ChipScript{});
+    using enum ChipScript::Eeprom;
     const struct {
         const char* text;
         ChipScript chip;
     } cases[] = {
-        {"eeprom erased", {ChipScript::Eeprom::Erased, 0}},
-        {"EEPROM bad-checksum", {ChipScript::Eeprom::BadChecksum, 0}},
-        {"eeprom settings\nlock survives 1", {ChipScript::Eeprom::Settings, 1}},
+        {"eeprom erased", {Erased, 0, {}, {}}},
+        {"EEPROM bad-checksum", {BadChecksum, 0, {}, {}}},
+        {"eeprom settings\nlock survives 1", {Settings, 1, {}, {}}},
+        // Addresses in hex or decimal, up to the last byte of each memory; cells add up.
+        {"flash stuck 0x0100", {Settings, 0, {0x0100}, {}}},
+        {"FLASH Stuck 0x3fff\nflash stuck 0", {Settings, 0, {0x3FFF, 0}, {}}},
+        {"eeprom stuck 174\neeprom erased\neeprom stuck 0x1FF", {Erased, 0, {}, {0x00AE, 0x01FF}}},
+        {"eeprom stuck 0x0100\nflash stuck 0x0100", {Settings, 0, {0x0100}, {0x0100}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseScenario(c.text).chip, c.chip) << c.text;
@@ -260,7 +266,7 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
 {
     const std::string p = "Ошибка в сценарии, строка ";
     const BadCase cases[] = {
-        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+        {"foo", p + "1: неизвестное слово \"foo\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
         {"\n\nunit 3D0X result 1",
          p + "3: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2, а не \"3D0X\""},
         {"unit", p + "1: после \"unit\" ожидается командное слово, например 3D00 или 3D00/2"},
@@ -337,9 +343,22 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"programmer silent\nprogrammer absent", p + "2: programmer уже указан в строке 1"},
         {"programmer real please", p + "1: лишнее слово \"please\" в конце строки"},
         {"programmer real\nprogrammer real", p + "2: programmer уже указан в строке 1"},
-        {"eeprom", p + "1: после \"eeprom\" ожидается settings, erased или bad-checksum"},
-        {"eeprom wiped", p + "1: после \"eeprom\" ожидается settings, erased или bad-checksum, а не \"wiped\""},
+        {"eeprom", p + "1: после \"eeprom\" ожидается settings, erased, bad-checksum или stuck"},
+        {"eeprom wiped", p + "1: после \"eeprom\" ожидается settings, erased, bad-checksum или stuck, а не \"wiped\""},
         {"eeprom erased\neeprom settings", p + "2: eeprom уже указан в строке 1"},
+        {"eeprom stuck", p + "1: после \"stuck\" ожидается адрес ячейки EEPROM от 0x0000 до 0x01FF"},
+        {"eeprom stuck 0x200", p + "1: после \"stuck\" ожидается адрес ячейки EEPROM от 0x0000 до 0x01FF, а не \"0x200\""},
+        {"eeprom stuck 512", p + "1: после \"stuck\" ожидается адрес ячейки EEPROM от 0x0000 до 0x01FF, а не \"512\""},
+        {"eeprom stuck 0xAE\neeprom stuck 174",
+         p + "2: ячейка EEPROM 0x00AE уже указана в строке 1"},
+        {"eeprom stuck 0xAE settings", p + "1: лишнее слово \"settings\" в конце строки"},
+        {"flash", p + "1: после \"flash\" ожидается stuck и адрес ячейки"},
+        {"flash bad 0x0100", p + "1: после \"flash\" ожидается stuck и адрес ячейки"},
+        {"flash stuck 0x4000",
+         p + "1: после \"stuck\" ожидается адрес ячейки флэш-памяти от 0x0000 до 0x3FFF, а не \"0x4000\""},
+        {"flash stuck -1", p + "1: после \"stuck\" ожидается адрес ячейки флэш-памяти от 0x0000 до 0x3FFF, а не \"-1\""},
+        {"flash stuck 0x", p + "1: после \"stuck\" ожидается адрес ячейки флэш-памяти от 0x0000 до 0x3FFF, а не \"0x\""},
+        {"flash stuck 0x0100\n\nflash stuck 256", p + "3: ячейка флэш-памяти 0x0100 уже указана в строке 1"},
         {"lock", p + "1: после \"lock\" ожидается survives и число стираний"},
         {"lock survives 101", p + "1: после \"survives\" ожидается число стираний от 0 до 100, а не \"101\""},
         {"lock survives 1\nlock survives 2", p + "2: lock уже указан в строке 1"},
@@ -351,11 +370,11 @@ TEST(ScenarioText, EachBadLineIsRefusedWithItsMessage)
         {"receiver absent\nreceiver absent", p + "2: \"receiver absent\" уже сказано в строке 1"},
         {"network lose 3", p + "1: после \"lose\" ожидается every, share или after, а не \"3\""},
         {std::string(100, 'x'), p + "1: неизвестное слово \"" + std::string(40, 'x') +
-                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
-        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
-        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
-        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
-        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, lock, stand, network, receiver, calendar или station"},
+                                    "...\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
+        {"\x01zz", p + "1: неизвестное слово \"?zz\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
+        {"\xD0", p + "1: неизвестное слово \"?\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
+        {"юнит 3D00", p + "1: неизвестное слово \"юнит\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
+        {std::string("unit\0 3D00", 10), p + "1: неизвестное слово \"unit?\"; строка начинается с unit, fault, operator, programmer, eeprom, flash, lock, stand, network, receiver, calendar или station"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
