@@ -8,6 +8,7 @@
 // --report makes the report of the journal instead, without a window (ReportCommand.h).
 #include "station/ActionTable.h"
 #include "app/ApplicationSetup.h"
+#include "app/EndRequest.h"
 #include "app/EndSignals.h"
 #include "app/FmMain.h"
 #include "app/LogCopy.h"
@@ -45,34 +46,6 @@ int UsageError(const QString& message)
 {
     std::fputs(QStringLiteral("testpn420: %1\n").arg(message).toUtf8().constData(), stderr);
     return kExitUsage;
-}
-
-// A dialog closed as by its close box: a message box as its OK, the progress dialog as
-// "Прервать", the settings dialog keeping its edits. One that refuses (a box without an
-// escape button) is ended all the same.
-void CloseDialog(QWidget* dialog)
-{
-    dialog->close();
-    if (auto* modal = qobject_cast<QDialog*>(dialog); modal && modal->isVisible())
-        modal->done(QDialog::Rejected);
-    dialog->hide();
-}
-
-// An end request ends the program as the operator would: every dialog that is up is
-// closed, the innermost modal one first, then the window (the settings are saved), and
-// every event loop ends. Each modal loop returns once control gets back to it, and any
-// loop opened after this returns at once. QCoreApplication::quit() would not do: it is
-// ignored until app.exec() runs, and the start-up's message boxes come before that.
-void EndAsTheOperatorWould(QWidget* mainWindow)
-{
-    while (QWidget* modal = QApplication::activeModalWidget())
-        CloseDialog(modal);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (qobject_cast<QDialog*>(window) && window->isVisible())
-            CloseDialog(window);
-    if (mainWindow)
-        mainWindow->close();
-    QCoreApplication::exit(0);
 }
 
 // Without a display Qt ends the program in its own English words, by SIGABRT, before a
