@@ -19,6 +19,10 @@ StationWindows::StationWindows(StationDevices devices, std::unique_ptr<QSettings
     stand_ = std::make_unique<VirtualStandWindow>(
         *simulated, scenarioText,
         [main](bool scripted, const OperatorScript& script) { main->SetScriptedOperator(scripted, script); });
+    // What the trainer does goes into the station's log among the station's own lines, so
+    // the day's log tells afterwards which fault the trainee met in which test.
+    // Through the station's records, as the window's own lines go.
+    stand_->SetLog([main](const std::string& line) { main->GetStation().LogLine(line); });
     // The panel is a tool beside the window: closing the window ends the program even
     // while the panel is open.
     stand_->setAttribute(Qt::WA_QuitOnClose, false);

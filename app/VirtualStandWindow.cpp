@@ -7,9 +7,12 @@
 #include "platform/Utf8Path.h"
 #include "sim/station/StationView.h"
 #include "sim/station/VirtualStation.h"
+#include "uoo/UooChannel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,8 +29,10 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -56,6 +61,65 @@ QString Duration(std::int64_t ns)
 
 bool TakesNumber(const SwitchChoice& choice) { return choice.lines.find("{}") != std::string_view::npos; }
 
+// The unit's switches give their number as the result code of an operation, and label it
+// so; the panel then says what the code means, in the station's own words.
+bool IsResultCode(const ScenarioSwitch& sw) { return sw.numberLabel == "код"; }
+
+QString ResultText(int code)
+{
+    if (code == 0)
+        return QStringLiteral("Команда выполнена");
+    return Q(UooChannel::UooErrorText(static_cast<std::uint32_t>(code)));
+}
+
+// A switch's position as the panel shows it: "код результата 1 — Ошибка PORT A".
+QString PositionText(const ScenarioSwitch& sw, const ScenarioSwitchboard::Position& position)
+{
+    const SwitchChoice& choice = sw.choices[position.choice];
+    QString text = Q(choice.label);
+    if (!TakesNumber(choice))
+        return text;
+    text += QLatin1Char(' ') + QString::number(position.number);
+    if (IsResultCode(sw))
+        return text + QStringLiteral(" — ") + ResultText(position.number);
+    if (!sw.numberLabel.empty())
+        text += QLatin1Char(' ') + Q(sw.numberLabel);
+    return text;
+}
+
+// The switches' controls change only when clicked or typed into: a wheel turned over the
+// list scrolls it, and never moves the switch under the pointer, which the trainer would
+// not see. The wheel goes on to the scroll bar of the list the control sits in, itself,
+// since an event the control leaves does not reliably reach the list behind it.
+void PassWheelOn(QWidget* control, QWheelEvent* event)
+{
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QCoreApplication::sendEvent(std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())
+                                            ? area->horizontalScrollBar()
+                                            : area->verticalScrollBar(),
+                                        event);
+            return;
+        }
+    event->ignore();
+}
+
+class WheelPassingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { PassWheelOn(this, event); }
+};
+
+class WheelPassingSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { PassWheelOn(this, event); }
+};
+
 // Only a change is drawn: the view comes four times a second and mostly says the same.
 void Show(QLabel* label, const QString& text)
 {
@@ -66,8 +130,21 @@ void Show(QLabel* label, const QString& text)
 QString DefaultChooseFile(QWidget* parent, bool save)
 {
     const QString filter = QStringLiteral("Сценарии (*.txt);;Все файлы (*)");
-    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить сценарий"), QString(), filter)
-                : QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть сценарий"), QString(), filter);
+    if (!save)
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть сценарий"), QString(), filter);
+    // The dialog adds ".txt" to a name typed without it before it asks about replacing a
+    // file, so the question is about the file that will be written.
+    QFileDialog dialog(parent, QStringLiteral("Сохранить сценарий"), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+// A scenario saved under a name without an extension gets ".txt", so that the open
+// dialog, which shows scenarios (*.txt) first, finds it again.
+QString WithScenarioSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
 }
 
 // Writes the scenario whole or not at all: into a new file beside the chosen one, which
@@ -211,6 +288,10 @@ QWidget* VirtualStandWindow::BuildLiveState()
                {&unitLocked_, QStringLiteral("Защита установлена")},
                {&unitSettings_, QStringLiteral("Блок настроек")},
                {&unitSupply_, QStringLiteral("Питание")}});
+    // The code's text comes with it and is long for some codes: it wraps rather than
+    // widening the column.
+    unitResult_->setObjectName(QStringLiteral("LbUnitResult"));
+    unitResult_->setWordWrap(true);
     AddValues(layout, QStringLiteral("Время с запуска"), QStringLiteral("GbClocks"),
               {{&virtualTime_, QStringLiteral("Виртуальное")}, {&wallTime_, QStringLiteral("Реальное")}});
     layout->addStretch(1);
@@ -266,12 +347,15 @@ QWidget* VirtualStandWindow::BuildSwitches()
     auto* layout = new QVBoxLayout(scenario);
 
     auto* operatorRow = new QFormLayout;
-    OperatorChoice = new QComboBox(scenario);
+    OperatorChoice = new WheelPassingComboBox(scenario);
     OperatorChoice->setObjectName(QStringLiteral("CbOperator"));
     OperatorChoice->addItems({QStringLiteral("человек у окна"), QStringLiteral("оператор сценария")});
     operatorRow->addRow(QStringLiteral("Оператор у диалогов"), OperatorChoice);
     layout->addLayout(operatorRow);
-    connect(OperatorChoice, &QComboBox::currentIndexChanged, this, &VirtualStandWindow::HandOverOperator);
+    connect(OperatorChoice, &QComboBox::currentIndexChanged, this, [this] {
+        Record(QStringLiteral("Оператор у диалогов: ") + OperatorChoice->currentText());
+        HandOverOperator();
+    });
 
     auto* files = new QHBoxLayout;
     OpenButton = new QPushButton(QStringLiteral("Открыть сценарий…"), scenario);
@@ -315,12 +399,12 @@ QWidget* VirtualStandWindow::BuildSwitches()
         field->setObjectName(Q(sw.id) + QStringLiteral(".field"));
         auto* row = new QHBoxLayout(field);
         row->setContentsMargins(0, 0, 0, 0);
-        controls.choice = new QComboBox(field);
+        controls.choice = new WheelPassingComboBox(field);
         controls.choice->setObjectName(Q(sw.id));
         controls.choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const SwitchChoice& choice : sw.choices)
             controls.choice->addItem(Q(choice.label));
-        controls.number = new QSpinBox(field);
+        controls.number = new WheelPassingSpinBox(field);
         controls.number->setObjectName(Q(sw.id) + QStringLiteral(".number"));
         controls.number->setRange(sw.minimum, sw.maximum);
         controls.number->setValue(sw.initial);
@@ -330,9 +414,18 @@ QWidget* VirtualStandWindow::BuildSwitches()
         row->addWidget(controls.choice, 1);
         row->addWidget(controls.number);
         row->addWidget(controls.numberLabel);
+
         const int line = rows++;
         grid->addWidget(new QLabel(Q(sw.label), group), line, 0);
         grid->addWidget(field, line, 1);
+        if (IsResultCode(sw)) {
+            // What the code means, under the number: the unit's texts are long, and beside
+            // it the longest would widen the panel past a small screen.
+            controls.codeText = new QLabel(group);
+            controls.codeText->setObjectName(Q(sw.id) + QStringLiteral(".text"));
+            controls.codeText->setWordWrap(true);
+            grid->addWidget(controls.codeText, rows++, 1);
+        }
         switches_.push_back(controls);
     }
     for (std::size_t i = 0; i < switches_.size(); ++i) {
@@ -450,7 +543,9 @@ void VirtualStandWindow::Refresh()
 
     Show(unitRunning_, view.runningCommand ? Q(HexWord(*view.runningCommand)) : QStringLiteral("нет"));
     Show(unitLastCommand_, view.lastCommand ? Q(HexWord(*view.lastCommand)) : QStringLiteral("—"));
-    Show(unitResult_, view.lastResult ? QStringLiteral("0x") + Q(HexByte(*view.lastResult)) : QStringLiteral("—"));
+    Show(unitResult_, view.lastResult
+                          ? QStringLiteral("0x%1 — %2").arg(Q(HexByte(*view.lastResult)), ResultText(*view.lastResult))
+                          : QStringLiteral("—"));
     Show(unitFirmware_, Dash(view.firmware));
     Show(unitLocked_, YesNo(view.locked));
     Show(unitSettings_, view.settingsValid ? QStringLiteral("верный") : QStringLiteral("неверный"));
@@ -512,6 +607,29 @@ QSpinBox* VirtualStandWindow::NumberBox(std::string_view id) const
     return nullptr;
 }
 
+QLabel* VirtualStandWindow::NumberCaption(std::string_view id) const
+{
+    for (const SwitchControls& c : switches_)
+        if (c.sw->id == id)
+            return c.codeText ? c.codeText : c.numberLabel;
+    return nullptr;
+}
+
+void VirtualStandWindow::ShowNumberCaption(SwitchControls& controls, bool numbered)
+{
+    if (!controls.codeText)
+        return;
+    const int code = controls.number->value();
+    controls.codeText->setText(QStringLiteral("%1 — %2").arg(code).arg(ResultText(code)));
+    controls.codeText->setVisible(numbered);
+}
+
+void VirtualStandWindow::Record(const QString& what)
+{
+    if (log_)
+        log_((QStringLiteral("Виртуальный стенд (%1): ").arg(Duration(station_.clock.Now())) + what).toStdString());
+}
+
 void VirtualStandWindow::ShowPosition(SwitchControls& controls, ScenarioSwitchboard::Position position)
 {
     const QSignalBlocker choiceBlocker(controls.choice);
@@ -521,6 +639,7 @@ void VirtualStandWindow::ShowPosition(SwitchControls& controls, ScenarioSwitchbo
                           TakesNumber(controls.sw->choices[position.choice]);
     if (numbered)
         controls.number->setValue(position.number);
+    ShowNumberCaption(controls, numbered);
     controls.number->setVisible(numbered);
     controls.numberLabel->setVisible(numbered && !controls.sw->numberLabel.empty());
 }
@@ -547,6 +666,8 @@ void VirtualStandWindow::SwitchMoved(SwitchControls& controls)
         return;
     }
     ShowPosition(controls, position);
+    Record(Q(controls.sw->label) + QStringLiteral(": ") +
+           PositionText(*controls.sw, switchboard_.PositionOf(controls.sw->id)));
     // A switch never says anything of the operator: the answers the main window's
     // operator has left go on from where they are.
     station_.Rescript(switchboard_.Current());
@@ -577,18 +698,22 @@ void VirtualStandWindow::OpenScenario()
     }
     ShowSwitchboard();
     HandOver();
+    Record(QStringLiteral("открыт сценарий ") + path);
 }
 
 void VirtualStandWindow::SaveScenario()
 {
-    const QString path = chooseFile_(this, true);
-    if (path.isEmpty())
+    const QString chosen = chooseFile_(this, true);
+    if (chosen.isEmpty())
         return;
+    const QString path = WithScenarioSuffix(chosen);
     try {
         WriteScenarioFile(path.toStdString(), switchboard_.Text());
     } catch (const std::exception& e) {
         QMessageBox::warning(this, kTitle, Q(OperatorText(e)));
+        return;
     }
+    Record(QStringLiteral("сохранён сценарий ") + path);
 }
 
 void VirtualStandWindow::showEvent(QShowEvent* event)

@@ -51,6 +51,8 @@ public:
     using OperatorHandover = std::function<void(bool scripted, const OperatorScript& script)>;
     // Asks for the file to open (save = false) or to save into; empty: none chosen.
     using FileChooser = std::function<QString(QWidget* parent, bool save)>;
+    // A line for the station's log (the main window's, and so the day's).
+    using LogWriter = std::function<void(const std::string& line)>;
 
     // Starts from the scenario text the station was made from (raises StationError as
     // ScenarioSwitchboard::Load when it does not read).
@@ -65,11 +67,17 @@ public:
     const ScenarioSwitchboard& Switchboard() const { return switchboard_; }
     // The file dialogs; a test puts its own chooser here.
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // Where the panel records what the trainer did: each switch moved and each scenario
+    // opened or saved, with the virtual time, so the session can be read back afterwards.
+    void SetLog(LogWriter log) { log_ = std::move(log); }
 
     // The controls, by the switch's id: its choice and, where the choice takes one, its
     // number.
     QComboBox* ChoiceBox(std::string_view id) const;
     QSpinBox* NumberBox(std::string_view id) const;
+    // What the panel writes of the number: its unit beside it, or a result code's text
+    // ("1 — Ошибка PORT A") under it.
+    QLabel* NumberCaption(std::string_view id) const;
     QComboBox* OperatorChoice = nullptr;  // "человек у окна" / "оператор сценария"
     QPushButton* OpenButton = nullptr;
     QPushButton* SaveButton = nullptr;
@@ -88,6 +96,7 @@ private:
         QComboBox* choice = nullptr;
         QSpinBox* number = nullptr;
         QLabel* numberLabel = nullptr;
+        QLabel* codeText = nullptr;  // a result code's text; null for other numbers
     };
     struct ReceiverControls {
         QLabel* heading = nullptr;
@@ -111,6 +120,10 @@ private:
     void SwitchMoved(SwitchControls& controls);
     void ShowPosition(SwitchControls& controls, ScenarioSwitchboard::Position position);
     void ShowSwitchboard();
+    // A result code's text for the number the switch shows.
+    void ShowNumberCaption(SwitchControls& controls, bool numbered);
+    // A line of the session's record: "Виртуальный стенд (h:mm:ss): what".
+    void Record(const QString& what);
     // The new scenario to the devices, and its operator to the main window.
     void HandOver();
     // Who answers the dialogs, and the operator's lines of the scenario as it stands.
@@ -119,6 +132,7 @@ private:
     VirtualStation& station_;
     OperatorHandover handover_;
     FileChooser chooseFile_;
+    LogWriter log_;
     ScenarioSwitchboard switchboard_;
     QTimer* timer_ = nullptr;
 

@@ -1,5 +1,7 @@
 #include "ScenarioSwitchboard.h"
 
+#include "platform/StationError.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -84,22 +86,27 @@ bool Matches(const Words& line, const Words& pattern, const ScenarioSwitch& s, s
     return true;
 }
 
+constexpr std::size_t kUntaken = static_cast<std::size_t>(-1);
+
+// A line of the loaded text that says something: its place among the text's lines, and
+// the switch that took it.
 struct Entry {
-    std::string text;
+    std::size_t line = 0;
     Words words;
-    bool taken = false;
+    std::size_t taken = kUntaken;
 };
 
-// Takes the lines of the choice from the entries, when every one of them is there.
-bool TakeChoice(std::vector<Entry>& entries, const ScenarioSwitch& s, const SwitchChoice& choice, int& number)
+// Gives the lines of the choice to switch `index`, when every one of them is there.
+bool TakeChoice(std::vector<Entry>& entries, std::size_t index, const SwitchChoice& choice, int& number)
 {
+    const ScenarioSwitch& s = ScenarioSwitches()[index];
     std::vector<Entry*> taken;
     std::optional<int> found;
     for (const std::string_view patternLine : LinesOf(choice.lines)) {
         const Words pattern = WordsOf(patternLine);
         Entry* match = nullptr;
         for (Entry& entry : entries) {
-            if (entry.taken || std::find(taken.begin(), taken.end(), &entry) != taken.end())
+            if (entry.taken != kUntaken || std::find(taken.begin(), taken.end(), &entry) != taken.end())
                 continue;
             std::optional<int> tried = found;
             if (Matches(entry.words, pattern, s, tried)) {
@@ -113,7 +120,7 @@ bool TakeChoice(std::vector<Entry>& entries, const ScenarioSwitch& s, const Swit
         taken.push_back(match);
     }
     for (Entry* entry : taken)
-        entry->taken = true;
+        entry->taken = index;
     number = found.value_or(s.initial);
     return true;
 }
@@ -144,31 +151,40 @@ void ScenarioSwitchboard::Load(std::string_view text)
     // What does not read is refused whole, with the reader's own message.
     ParseScenario(text);
 
+    std::vector<FileLine> file;
     std::vector<Entry> entries;
     for (const std::string_view line : LinesOf(text)) {
         Words words = WordsOf(line);
-        if (words.empty())
-            continue;
-        std::string kept(line);
-        while (!kept.empty() && (kept.back() == '\r' || kept.back() == ' ' || kept.back() == '\t'))
-            kept.pop_back();
-        entries.push_back({std::move(kept), std::move(words)});
+        if (!words.empty())
+            entries.push_back({file.size(), std::move(words)});
+        file.push_back({std::string(line), kNoSwitch});
     }
     std::vector<Position> positions = HealthyPositions();
     const std::span<const ScenarioSwitch> all = ScenarioSwitches();
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t c = 1; c < all[i].choices.size(); ++c)
-            if (TakeChoice(entries, all[i], all[i].choices[c], positions[i].number)) {
+            if (TakeChoice(entries, i, all[i].choices[c], positions[i].number)) {
                 positions[i].choice = c;
                 break;
             }
     std::vector<std::string> other;
-    for (Entry& entry : entries)
-        if (!entry.taken)
-            other.push_back(std::move(entry.text));
+    for (const Entry& entry : entries) {
+        file[entry.line].owner = entry.taken;
+        if (entry.taken != kUntaken)
+            continue;
+        std::string kept = file[entry.line].text;
+        while (!kept.empty() && (kept.back() == '\r' || kept.back() == ' ' || kept.back() == '\t'))
+            kept.pop_back();
+        other.push_back(std::move(kept));
+    }
+    const bool crlf = !file.empty() && file.front().text.ends_with('\r');
 
-    scenario_ = ParseScenario(TextOf(other, positions));
+    // The text the file makes is the file itself.
+    scenario_ = ParseScenario(text);
+    file_ = std::move(file);
+    newline_ = crlf ? "\r\n" : "\n";
     other_ = std::move(other);
+    loaded_ = positions;
     positions_ = std::move(positions);
 }
 
@@ -189,23 +205,77 @@ void ScenarioSwitchboard::Set(std::string_view id, Position position)
         position.number = std::clamp(position.number, s.minimum, s.maximum);
     std::vector<Position> positions = positions_;
     positions[index] = position;
-    scenario_ = ParseScenario(TextOf(other_, positions));
+    try {
+        scenario_ = ParseScenario(TextOf(positions));
+    } catch (const StationError&) {
+        throw StationError(Refusal(index, position));
+    }
     positions_ = std::move(positions);
 }
 
 std::string ScenarioSwitchboard::Text() const
 {
-    return TextOf(other_, positions_);
+    return TextOf(positions_);
 }
 
-std::string ScenarioSwitchboard::TextOf(const std::vector<std::string>& other, const std::vector<Position>& positions)
+std::string ScenarioSwitchboard::TextOf(const std::vector<Position>& positions) const
 {
-    std::string text;
-    for (const std::string& line : other)
-        text += line + '\n';
     const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    const auto linesOf = [&](const std::vector<Position>& from, std::size_t i) {
+        return SwitchLines(all[i].choices[from[i].choice], from[i].number);
+    };
+    const auto add = [&](std::string& text, std::string_view lines) {
+        for (const std::string_view line : LinesOf(lines))
+            text.append(line).append(newline_);
+    };
+    std::string text;
+    std::vector<bool> written(all.size(), false);
+    for (const FileLine& line : file_) {
+        if (line.owner == kNoSwitch || linesOf(positions, line.owner) == linesOf(loaded_, line.owner)) {
+            text += line.text + '\n';
+            continue;
+        }
+        // A moved switch's lines take the place of the first line it stood for.
+        if (!written[line.owner] && positions[line.owner].choice != 0)
+            add(text, linesOf(positions, line.owner));
+        written[line.owner] = true;
+    }
+    std::vector<bool> inFile(all.size(), false);
+    for (const FileLine& line : file_)
+        if (line.owner != kNoSwitch)
+            inFile[line.owner] = true;
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (positions[i].choice != 0)
-            text += SwitchLines(all[i].choices[positions[i].choice], positions[i].number) + '\n';
+        if (!inFile[i] && positions[i].choice != 0)
+            add(text, linesOf(positions, i));
     return text;
+}
+
+std::string ScenarioSwitchboard::Refusal(std::size_t index, const Position& position) const
+{
+    const std::span<const ScenarioSwitch> all = ScenarioSwitches();
+    const ScenarioSwitch& s = all[index];
+    const std::string mine = SwitchLines(s.choices[position.choice], position.number);
+    std::string text = "Переключатель \"" + std::string(s.label) + "\" не встал в положение \"" +
+                       std::string(s.choices[position.choice].label) + "\": ";
+    const auto clashes = [&](const std::string& lines) {
+        try {
+            ParseScenario(lines + '\n' + mine + '\n');
+            return false;
+        } catch (const StationError&) {
+            return true;
+        }
+    };
+    // The one line, or the one other switch, that says the same thing: the trainer sees
+    // the lines under "Другие строки сценария" and the switches by their captions.
+    for (const std::string& line : other_)
+        if (clashes(line))
+            return text + "о том же говорит строка сценария \"" + line + "\" (в \"Другие строки сценария\")";
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i == index || positions_[i].choice == 0)
+            continue;
+        if (clashes(SwitchLines(all[i].choices[positions_[i].choice], positions_[i].number)))
+            return text + "о том же говорит переключатель \"" + std::string(all[i].label) + "\" (\"" +
+                   std::string(all[i].choices[positions_[i].choice].label) + "\")";
+    }
+    return text + "сценарий с ним не читается";
 }

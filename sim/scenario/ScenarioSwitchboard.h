@@ -1,8 +1,10 @@
 #pragma once
 // The switches as they stand, and the scenario they make. A scenario read in sets each
-// switch whose lines it holds; every other line (comments dropped) is kept as it was and
-// written back before the switches' lines, so "open, change a switch, save" loses
-// nothing of a hand-written scenario. Qt-free: the panel shows it, the tests drive it.
+// switch whose lines it holds and is kept whole, comments and blank lines included: the
+// text written back is the file's own, where a moved switch's lines take the place of
+// the lines it stood for, a switch gone healthy drops its lines, and a switch the file
+// said nothing of adds its lines at the end. So "open, change a switch, save" changes
+// only what the trainer changed. Qt-free: the panel shows it, the tests drive it.
 #include "sim/scenario/Scenario.h"
 #include "sim/scenario/ScenarioSwitches.h"
 
@@ -29,10 +31,12 @@ public:
 
     Position PositionOf(std::string_view id) const;
     // Moves a switch; raises StationError, and keeps the old position, when the scenario
-    // it would make does not read (a line of its own already says the same thing).
+    // it would make does not read: another line already says the same thing. The message
+    // speaks as the panel does, of the switch's caption and position and of the line or
+    // switch in the way, never of the text's line numbers, which the trainer never sees.
     void Set(std::string_view id, Position position);
 
-    // The scenario as it stands, as text: the kept lines, then each moved switch's lines.
+    // The scenario as it stands, as text (see above); every line ends with a newline.
     std::string Text() const;
     // ... and as the scripts the devices act on.
     const Scenario& Current() const { return scenario_; }
@@ -40,9 +44,22 @@ public:
     const std::vector<std::string>& OtherLines() const { return other_; }
 
 private:
-    static std::string TextOf(const std::vector<std::string>& other, const std::vector<Position>& positions);
+    // A line of the loaded text as it was written ('\r' of a CR LF end included), and the
+    // switch that stands for it, if one does.
+    struct FileLine {
+        std::string text;
+        std::size_t owner;
+    };
+    static constexpr std::size_t kNoSwitch = static_cast<std::size_t>(-1);
 
+    std::string TextOf(const std::vector<Position>& positions) const;
+    // Why a switch cannot stand at `position`, as the panel would say it.
+    std::string Refusal(std::size_t index, const Position& position) const;
+
+    std::vector<FileLine> file_;
+    std::string newline_ = "\n";  // the loaded text's line end, for the lines added to it
     std::vector<std::string> other_;
+    std::vector<Position> loaded_;     // as the loaded text set them
     std::vector<Position> positions_;  // one per ScenarioSwitches() entry
     Scenario scenario_;
 };

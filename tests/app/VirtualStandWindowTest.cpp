@@ -1,7 +1,8 @@
 // The training stand's panel: laid out whole on a small screen, its switches acting on
-// the running station as the scenario's lines would, the operator switch, the scenario
-// saved and opened again, and the main window's menu item that only the watched virtual
-// station has.
+// the running station as the scenario's lines would and deaf to the wheel, result codes
+// with their texts, the operator switch, the scenario saved and opened again, the
+// session's record in the station's log, and the main window's menu item that only the
+// watched virtual station has.
 #include "LayoutChecks.h"
 #include "WindowFixture.h"
 
@@ -18,8 +19,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QUuid>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -82,6 +86,25 @@ std::vector<std::pair<int, std::optional<int>>> Positions(const VirtualStandWind
                            number->isHidden() ? std::nullopt : std::optional<int>(number->value()));
     }
     return shown;
+}
+
+// h:mm:ss of the station's virtual clock, as the session's record writes it.
+QString VirtualTime(VirtualStation& sim)
+{
+    const std::int64_t seconds = sim.clock.Now() / 1'000'000'000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One notch of the wheel, turned towards the trainer, over the middle of a control.
+void TurnWheel(QWidget* control)
+{
+    const QPointF centre = QRectF(control->rect()).center();
+    QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
 }
 
 QString Label(TFmMain& window, TResultLabel label)
@@ -321,9 +344,144 @@ TEST_F(VirtualStand, ASwitchTheScenarioContradictsIsRefusedInABoxAndGoesBack)
     panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.titles[0].toStdString(), "Виртуальный стенд");
-    EXPECT_FALSE(boxes.texts[0].isEmpty());
+    // In the panel's words: the switch's caption and position, and the line as the panel
+    // lists it; not the line numbers of a text the trainer never saw.
+    EXPECT_EQ(boxes.texts[0].toStdString(), "Переключатель \"Выход IND блока\" не встал в положение \"залип в 1\": о "
+                                            "том же говорит строка сценария \"stand ind falls 2\" (в \"Другие строки "
+                                            "сценария\")");
     EXPECT_EQ(panel.ChoiceBox("stand.ind")->currentIndex(), 0);
     EXPECT_EQ(panel.Switchboard().Text(), before);
+}
+
+// A wheel turned over the switch list scrolls it: the switch under the pointer stays as it
+// was, and so does the scenario. Only a click or typing moves a switch.
+TEST_F(VirtualStand, TheWheelOverASwitchScrollsTheListAndMovesNoSwitch)
+{
+    auto windows = Open();
+    VirtualStandWindow& panel = *windows->Stand();
+    panel.ChoiceBox("unit.general")->setCurrentIndex(ChoiceOf("unit.general", "unit 3D00 result {}"));
+    panel.resize(panel.minimumSizeHint());
+    panel.show();
+    QApplication::processEvents();
+    auto* scroll = panel.findChild<QScrollArea*>(QStringLiteral("SwitchesScroll"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the list is longer than the panel";
+    const std::string before = panel.Switchboard().Text();
+    const auto shown = Positions(panel);
+    const struct {
+        const char* what;
+        QWidget* control;
+        bool inList;
+    } cases[] = {
+        {"a switch's choice", panel.ChoiceBox("unit.line"), true},
+        {"a result code", panel.NumberBox("unit.general"), true},
+        {"the operator switch", panel.OperatorChoice, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scroll->verticalScrollBar()->setValue(0);
+        TurnWheel(c.control);
+        EXPECT_EQ(Positions(panel), shown);
+        EXPECT_EQ(panel.Switchboard().Text(), before);
+        EXPECT_EQ(panel.OperatorChoice->currentIndex(), 0);
+        if (c.inList) {
+            EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the list scrolled";
+        }
+    }
+    EXPECT_FALSE(windows->Main().ScriptedOperator());
+}
+
+// A result code shows what it means, in the station's words, under the number and in the
+// unit's last result.
+TEST_F(VirtualStand, AResultCodeShowsItsText)
+{
+    auto windows = Open();
+    VirtualStandWindow& panel = *windows->Stand();
+    const int code = ChoiceOf("unit.general", "unit 3D00 result {}");
+    const QLabel* text = panel.NumberCaption("unit.general");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isHidden()) << "healthy: no code";
+    panel.ChoiceBox("unit.general")->setCurrentIndex(code);
+    const struct {
+        int number;
+        const char* shown;
+    } cases[] = {
+        {1, "1 — Ошибка PORT A"},
+        {246, "246 — Ошибка реле"},
+        {7, "7 — Ошибка EEPROM"},
+        {255, "255 — Неизвестная ошибка"},
+    };
+    for (const auto& c : cases) {
+        panel.NumberBox("unit.general")->setValue(c.number);
+        EXPECT_EQ(text->text().toStdString(), c.shown);
+        EXPECT_FALSE(text->isHidden());
+    }
+    panel.NumberBox("unit.general")->setValue(7);
+    windows->Main().Action(TActionId::ActTGeneric)->trigger();
+    panel.Refresh();
+    auto* result = panel.findChild<QLabel*>(QStringLiteral("LbUnitResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text().toStdString(), "0x07 — Ошибка EEPROM");
+}
+
+// The trainer's session is in the station's log: each switch moved in the panel's words,
+// each scenario opened and saved, with the virtual time; the day's log keeps it as well.
+TEST_F(VirtualStand, EverySwitchMovedAndScenarioOpenedIsInTheStationsLog)
+{
+    const QString file = File("сессия.txt");
+    {
+        QFile scenario(file);
+        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+        scenario.write("stand ind stuck low\n");
+    }
+    auto windows = Open();
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    sim.clock.AdvanceNs(3'723'000'000'000);  // 1:02:03
+    const QString prefix = QStringLiteral("Виртуальный стенд (%1): ").arg(VirtualTime(sim));
+    panel.ChoiceBox("unit.line")->setCurrentIndex(ChoiceOf("unit.line", "unit 2500 result {}"));
+    panel.NumberBox("unit.line")->setValue(246);
+    panel.OperatorChoice->setCurrentIndex(1);
+    panel.SetFileChooser([&](QWidget*, bool) { return file; });
+    panel.OpenButton->click();
+    const QStringList expected = {
+        prefix + QStringLiteral("Телефонная линия (2500): код результата 1 — Ошибка PORT A"),
+        prefix + QStringLiteral("Телефонная линия (2500): код результата 246 — Ошибка реле"),
+        prefix + QStringLiteral("Оператор у диалогов: оператор сценария"),
+        prefix + QStringLiteral("открыт сценарий ") + file,
+    };
+    const QString log = window.MmLog->toPlainText();
+    const QString days = DayLogs();
+    for (const QString& line : expected) {
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+        EXPECT_TRUE(days.contains(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The trainer's own file comes back as it was, but for the switch moved; a name typed
+// without an extension gets ".txt", so that the open dialog's filter shows it.
+TEST_F(VirtualStand, SavingKeepsTheTrainersFileAndNamesItTxt)
+{
+    const QString file = File("учебный.txt");
+    const std::string written = "# Учебный блок\n\nstand ind stuck low   # лампа не мигает\ncalendar 2026-03-01 10:00:00\n";
+    {
+        QFile scenario(file);
+        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+        scenario.write(written.c_str());
+    }
+    auto windows = Open();
+    VirtualStandWindow& panel = *windows->Stand();
+    panel.SetFileChooser([&](QWidget*, bool save) { return save ? File("учебный-2") : file; });
+    panel.OpenButton->click();
+    panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
+    panel.SaveButton->click();
+    EXPECT_FALSE(QFile::exists(File("учебный-2")));
+    QFile saved(File("учебный-2.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(),
+              "# Учебный блок\n\nstand ind stuck high\ncalendar 2026-03-01 10:00:00\n");
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
 }
 
 // Only the watched virtual station has the panel and the menu item that shows it.

@@ -1,5 +1,7 @@
 // The training stand's switches: every position reads as a scenario and comes back from
-// the scenario it writes; a hand-written scenario keeps what no switch stands for.
+// the scenario it writes; a hand-written scenario keeps what no switch stands for and
+// comes back as written but for the moved switches; a refused move says why in the
+// panel's words.
 #include "platform/StationError.h"
 #include "sim/scenario/ScenarioSwitchboard.h"
 
@@ -83,16 +85,77 @@ TEST(ScenarioSwitchboard, AHandWrittenScenarioKeepsWhatNoSwitchStandsFor)
     EXPECT_EQ(written.operatorScript.progress.answers.size(), 1u);
 }
 
-TEST(ScenarioSwitchboard, AMoveTheScenarioCannotTakeIsRefusedAndChangesNothing)
+// The trainer's file, saved again, is the same file: its comments, blank lines and order
+// stay, and only the lines of the switches moved change, each where it stood.
+TEST(ScenarioSwitchboard, SavingKeepsTheFileAndChangesOnlyTheMovedSwitchesLines)
+{
+    const std::string file = "# Блок с плохой клавиатурой\n"
+                             "calendar 2026-03-01 10:00:00\n"
+                             "\n"
+                             "UNIT 3D00 RESULT 0xFB   # общий тест\n"
+                             "# выход IND\n"
+                             "stand ind stuck high\n"
+                             "operator progress cancel after 3s\n";
+    const struct {
+        const char* what;
+        const char* id;  // null: nothing moved
+        ScenarioSwitchboard::Position position;
+        std::string text;
+        std::string_view newline = "\n";
+    } cases[] = {
+        {"nothing moved", nullptr, {}, file},
+        {"moved in place", "unit.general", {1, 7},
+         "# Блок с плохой клавиатурой\ncalendar 2026-03-01 10:00:00\n\nunit 3D00 result 7\n# выход IND\n"
+         "stand ind stuck high\noperator progress cancel after 3s\n"},
+        {"another fault of the same switch", "stand.ind", {2, 0},
+         "# Блок с плохой клавиатурой\ncalendar 2026-03-01 10:00:00\n\nUNIT 3D00 RESULT 0xFB   # общий тест\n"
+         "# выход IND\nstand ind stuck low\noperator progress cancel after 3s\n"},
+        {"gone healthy", "stand.ind", {0, 0},
+         "# Блок с плохой клавиатурой\ncalendar 2026-03-01 10:00:00\n\nUNIT 3D00 RESULT 0xFB   # общий тест\n"
+         "# выход IND\noperator progress cancel after 3s\n"},
+        {"newly needed", "network.losses", {1, 22}, file + "network lose share 22%\n"},
+        {"two lines newly needed", "unit.keyboard", {1, 5}, file + "unit 0D00 result 5\nunit 0D80 result 5\n"},
+        {"CR LF kept", "network.losses", {1, 22}, file + "network lose share 22%\n", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto withNewline = [&](const std::string& text) {
+            std::string converted;
+            for (const char ch : text)
+                converted += ch == '\n' ? std::string(c.newline) : std::string(1, ch);
+            return converted;
+        };
+        ScenarioSwitchboard board;
+        board.Load(withNewline(file));
+        if (c.id)
+            board.Set(c.id, c.position);
+        EXPECT_EQ(board.Text(), withNewline(c.text));
+        // What was written opens as the switches stood.
+        ScenarioSwitchboard reread;
+        reread.Load(board.Text());
+        if (c.id) {
+            EXPECT_EQ(reread.PositionOf(c.id).choice, c.position.choice);
+        }
+        EXPECT_EQ(reread.Text(), board.Text());
+    }
+}
+
+// The refusal speaks of what the trainer sees: the switch's caption and position, and the
+// line in the way as "Другие строки сценария" shows it, not of the text's line numbers.
+TEST(ScenarioSwitchboard, AMoveTheScenarioCannotTakeIsRefusedInThePanelsWordsAndChangesNothing)
 {
     ScenarioSwitchboard board;
-    board.Load("stand ind falls 2\n");
+    board.Load("# IND by hand\n\nstand ind falls 2\n");
     const std::string before = board.Text();
+    const ScenarioSwitch& ind = *FindScenarioSwitch("stand.ind");
     try {
         board.Set("stand.ind", {1, 0});
         FAIL() << "a second line for IND was taken";
     } catch (const StationError& e) {
-        EXPECT_NE(std::string(e.what()).find("Ошибка в сценарии, строка"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Переключатель \"" + std::string(ind.label) + "\" не встал в положение \"" +
+                                             std::string(ind.choices[1].label) +
+                                             "\": о том же говорит строка сценария \"stand ind falls 2\" (в "
+                                             "\"Другие строки сценария\")");
     }
     EXPECT_EQ(board.PositionOf("stand.ind").choice, 0u);
     EXPECT_EQ(board.Text(), before);
