@@ -105,8 +105,8 @@ public:
         if (!places_[column])
             return {};
         std::string field = std::move(fields[*places_[column]]);
-        if (field.starts_with('\t'))
-            field.erase(0, 1);
+        if (field.starts_with(kSpreadsheetTextMark))
+            field.erase(0, kSpreadsheetTextMark.size());
         return field;
     }
 

@@ -9,6 +9,8 @@
 #include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 #include "station/StationRecords.h"
+#include "tests/station/RecordFiles.h"
+#include "tests/support/EepromCopies.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -34,38 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string HexOf(const EepromImage& image)
-{
-    std::vector<std::string> lines;
-    BinToHex(lines, image, static_cast<int>(image.size()));
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-// A customer's block unlike the simulated chip's own, so that writing it shows.
-EepromImage CustomerImage(std::uint8_t seed)
-{
-    EepromImage image{};
-    for (std::size_t a = 0; a < image.size(); ++a)
-        image[a] = static_cast<std::uint8_t>(a * 7 + seed);
-    image[kSettingsChecksum] = SettingsChecksum(image);
-    return image;
-}
-
-std::int64_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
-}
+using records_test::Local;
 
 void LetTheWindowIdle()
 {

@@ -1,7 +1,6 @@
 // The program itself, started as an operator's script would start it.
-#include "firmware/SettingsBlock.h"
 #include "firmware/SettingsCopy.h"
-#include "programmer/IntelHex.h"
+#include "tests/support/EepromCopies.h"
 #ifndef _WIN32
 #include "sim/link/SimulatorProcess.h"
 #endif
@@ -596,16 +595,8 @@ TEST_F(ProgramRun, OverTheSerialLinkAUnitsOwnSettingsComeBackFromItsCopyAfterARe
     };
 
     // A unit that holds a customer's settings (the factory-fresh chip gets them first).
-    EepromImage customer{};
-    for (std::size_t a = kSettingsFirst; a < kSettingsChecksum; ++a)
-        customer[a] = static_cast<std::uint8_t>(a * 13);
-    customer[kSettingsChecksum] = SettingsChecksum(customer);
-    std::vector<std::string> lines;
-    BinToHex(lines, customer, static_cast<int>(customer.size()));
-    QByteArray text;
-    for (const std::string& line : lines)
-        text += QByteArray::fromStdString(line + "\r\n");
-    const QString customerFile = WriteFile(home, "customer.hex", text);
+    const EepromImage customer = CustomerImage(13);
+    const QString customerFile = WriteFile(home, "customer.hex", QByteArray::fromStdString(HexOf(customer)));
     const ProgramResult prepared = runs({run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), customerFile});
     ASSERT_EQ(prepared.exitCode, 0) << prepared.log.join(QLatin1Char('\n')).toStdString();
 

@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include "tests/support/FifoGuard.h"
 #endif
+#include "tests/support/EepromCopies.h"
 #include "tests/support/ScriptedShell.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +27,6 @@ using Lines = std::vector<std::string>;
 
 const std::string kSavedParams = "===Загружаю сохранённые параметры========";
 const std::string kDefaultParams = "===Загружаю параметры по умолчанию=======";
-
-// A customer's block unlike the simulated chip's own, so that writing it shows.
-EepromImage OtherCustomerImage()
-{
-    EepromImage image{};
-    for (std::size_t a = 0; a < image.size(); ++a)
-        image[a] = static_cast<std::uint8_t>(a * 7 + 3);
-    image[kSettingsChecksum] = SettingsChecksum(image);
-    return image;
-}
-
-std::string HexText(const EepromImage& image, int length = static_cast<int>(kEepromSize))
-{
-    Lines lines;
-    BinToHex(lines, image, length);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 struct UnitSettings : ::testing::Test {
     fs::path folder;
@@ -367,8 +348,8 @@ TEST_F(UnitSettings, ACopyWrittenBackGoesToTheChipAndTheJournalNamesIt)
 {
     BuildSim();
     const EepromImage customer = ChipEeprom();
-    const EepromImage other = OtherCustomerImage();
-    const std::string copy = WriteCopy("eeprom-20261201-080000.hex", HexText(other));
+    const EepromImage other = CustomerImage();
+    const std::string copy = WriteCopy("eeprom-20261201-080000.hex", HexOf(other));
     StartProgram();
     station->Execute(TActionId::ActProbe20);
     sim->programmer.SetKeepLog(true);
@@ -402,19 +383,19 @@ TEST_F(UnitSettings, ACopyWrittenBackGoesToTheChipAndTheJournalNamesIt)
 TEST_F(UnitSettings, ACopyThatWillNotDoIsRefusedBeforeAnyCommand)
 {
     BuildSim();
-    EepromImage badSum = OtherCustomerImage();
+    EepromImage badSum = CustomerImage();
     badSum[kSettingsChecksum] ^= 0x01;
-    EepromImage image = OtherCustomerImage();
+    EepromImage image = CustomerImage();
     struct Case {
         const char* what;
         std::string path;
         std::string reason;
     };
     std::vector<Case> cases = {
-        {"a wrong checksum", WriteCopy("bad-sum.hex", HexText(badSum)),
+        {"a wrong checksum", WriteCopy("bad-sum.hex", HexOf(badSum)),
          "неверная контрольная сумма параметров (в файле 0x" + std::string(1, "0123456789ABCDEF"[badSum[174] >> 4]) +
              std::string(1, "0123456789ABCDEF"[badSum[174] & 15]) + ", должна быть 0x"},
-        {"300 bytes", WriteCopy("short.hex", HexText(image, 300)), "в нем 300 байт вместо 512"},
+        {"300 bytes", WriteCopy("short.hex", HexOf(image, 300)), "в нем 300 байт вместо 512"},
         {"not Intel HEX", WriteCopy("text.hex", "hello\r\n"), "это не файл Intel HEX"},
         {"a folder", folder.string(), "Указанный путь ведет к папке"},
         {"no file", (folder / "nowhere.hex").string(), "Не удается найти указанный файл"},

@@ -339,7 +339,7 @@ TEST(JournalReader, ARecordTwoFilesHoldCountsOnceAndTheFileThatRepeatsItIsNamed)
                   std::string::npos);
     }
 
-    // The figures of the folder with a copy are those of the original alone.
+    // The figures of the folder with a copy are those of the month file alone.
     const TempFolder folder("report-duplicates-figures");
     folder.Put("2026-12-line-A.csv", original);
     folder.Put("2026-12-line-A - копия.csv", original);

@@ -9,6 +9,7 @@
 #include "station/SettingsCopies.h"
 #include "station/StationRecords.h"
 #include "tests/station/RecordFiles.h"
+#include "tests/support/EepromCopies.h"
 #ifndef _WIN32
 #include "tests/support/FifoGuard.h"
 
@@ -24,25 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using records_test::Local;
-
-std::string HexOf(const EepromImage& image)
-{
-    std::vector<std::string> lines;
-    BinToHex(lines, image, static_cast<int>(image.size()));
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-EepromImage CustomerImage()
-{
-    EepromImage image{};
-    for (std::size_t a = 0; a < image.size(); ++a)
-        image[a] = static_cast<std::uint8_t>(a * 5 + 1);
-    image[kSettingsChecksum] = SettingsChecksum(image);
-    return image;
-}
 
 struct SettingsCopies : ::testing::Test {
     fs::path root;
@@ -69,7 +51,7 @@ struct SettingsCopies : ::testing::Test {
         return JoinPath(Utf8FromPath(copies), name);
     }
 
-    std::string ValidCopy(const std::string& name) const { return Copy(name, HexOf(CustomerImage())); }
+    std::string ValidCopy(const std::string& name) const { return Copy(name, HexOf(CustomerImage(1))); }
 
     // A test-firmware load's record, as the station appends it to its month file.
     void Record(const std::string& action, const std::string& copy, const std::string& run,
@@ -103,7 +85,7 @@ struct SettingsCopies : ::testing::Test {
 TEST_F(SettingsCopies, ListNewestFirstWithTheUnitTheJournalNamesAndWhetherTheBlockWillDo)
 {
     const std::string valid = ValidCopy("eeprom-20261215-142307.hex");
-    EepromImage badSum = CustomerImage();
+    EepromImage badSum = CustomerImage(1);
     badSum[kSettingsChecksum] ^= 0x01;
     const std::string bad = Copy("eeprom-20261215-142307-2.hex", HexOf(badSum));
     const std::string text = Copy("eeprom-20261216-090000.hex", "hello\r\n");
