@@ -1,6 +1,7 @@
 #include "AbortDialog.h"
 
 #include "app/Fonts.h"
+#include "app/WindowModal.h"
 #include "core/Shell.h"
 #include "station/Station.h"
 
@@ -87,7 +88,7 @@ int AbortDialog::RunModal()
 {
     modal_ = true;
     hide();  // a modeless showing must not survive into the modal one
-    const int result = exec();
+    const int result = ExecToWindow(*this);
     modal_ = false;
     return result;
 }

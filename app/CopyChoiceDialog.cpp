@@ -1,5 +1,6 @@
 #include "CopyChoiceDialog.h"
 
+#include "app/WindowModal.h"
 #include "station/Station.h"
 
 #include <QApplication>
@@ -209,7 +210,7 @@ void CopyChoiceDialog::ConfirmAndTake(const SettingsCopyEntry& copy)
                         .arg(when, Q(copy.path), unit),
                     QMessageBox::Yes | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Yes)
+    if (ExecToWindow(box) != QMessageBox::Yes)
         return;
     chosen_ = copy.path;
     QDialog::accept();

@@ -8,6 +8,7 @@
 #include "app/ReportMenu.h"
 #include "app/SettingsStore.h"
 #include "app/SetupDialog.h"
+#include "app/WindowModal.h"
 #include "platform/Utf8Path.h"
 
 #include <QAbstractEventDispatcher>
@@ -310,7 +311,7 @@ void TFmMain::LoadPN420FromCopy()
     if (station_.ActionRunning() || station_.State().FPumpMessages)
         return;
     CopyChoiceDialog dialog(station_.Devices().files, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (ExecToWindow(dialog) == QDialog::Accepted)
         station_.ExecutePN420FromCopy(dialog.ChosenFile());
 }
 
@@ -582,7 +583,7 @@ int TFmMain::MessageBox(const std::string& text, const std::string& caption, TMs
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    switch (ExecToWindow(box)) {
     case QMessageBox::Yes:
         return mrYes;
     case QMessageBox::No:
@@ -671,7 +672,7 @@ void TFmMain::ShowSetupModal()
 {
     if (options_.unattended)
         return;  // the settings stay as stored
-    SFSetup->exec();
+    ExecToWindow(*SFSetup);
 }
 
 void TFmMain::CloseMainWindow()
@@ -689,7 +690,7 @@ std::optional<std::string> TFmMain::AskUnitNumber()
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecToWindow(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue().toStdString();
 }
@@ -717,7 +718,7 @@ TSettingsAnswer TFmMain::AskWhichSettings(const std::string& text)
     // The safe answer is the one Enter and Esc give.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
-    box.exec();
+    ExecToWindow(box);
     if (box.clickedButton() == unit)
         return TSettingsAnswer::Unit;
     if (box.clickedButton() == factory)

@@ -54,6 +54,8 @@ public:
     ~TFmMain() override;
 
     Station& GetStation() { return station_; }
+    // The store the settings are kept in, for the windows beside this one.
+    QSettings& Store() { return *store_; }
     bool TerminateRequested() const { return terminateRequested_; }
     // The outcome of an unattended run, as the program's exit code: 0 when every test
     // passed and no message box reported an error, else 1.

@@ -1,6 +1,7 @@
 #include "MetodDialog.h"
 
 #include "app/Fonts.h"
+#include "app/WindowModal.h"
 #include "core/Shell.h"
 #include "station/Station.h"
 
@@ -51,7 +52,7 @@ QString MetodDialog::Text() const
 
 int MetodDialog::RunModal()
 {
-    const int result = exec();
+    const int result = ExecToWindow(*this);
     // Esc and the close box end the dialog as "Прервать" does.
     return result == QDialog::Rejected ? mrCancel : result;
 }

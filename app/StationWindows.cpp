@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
+
 StationWindows::StationWindows(StationDevices devices, std::unique_ptr<QSettings> store, FmMainOptions options,
                                VirtualStation* simulated, std::string_view scenarioText)
 {
@@ -23,6 +25,8 @@ StationWindows::StationWindows(StationDevices devices, std::unique_ptr<QSettings
     // the day's log tells afterwards which fault the trainee met in which test.
     // Through the station's records, as the window's own lines go.
     stand_->SetLog([main](const std::string& line) { main->GetStation().LogLine(line); });
+    // The trainer's arrangement of the panel is kept with the station's settings.
+    stand_->SetStore(&main->Store());
     // The panel is a tool beside the window: closing the window ends the program even
     // while the panel is open.
     stand_->setAttribute(Qt::WA_QuitOnClose, false);
@@ -40,6 +44,11 @@ void StationWindows::Show()
     const QRect window = main_->frameGeometry();
     if (const QScreen* screen = main_->screen()) {
         const QRect area = screen->availableGeometry();
+        // The two columns where they fit beside the window, else the tabs, unless the
+        // trainer has chosen.
+        const int room = std::max(area.right() - window.right(), window.left() - area.left());
+        if (!stand_->ArrangementChosen() && stand_->frameGeometry().width() >= room)
+            stand_->Arrange(VirtualStandWindow::Arrangement::Tabs);
         const QSize size = stand_->frameGeometry().size();
         if (window.right() + size.width() < area.right())
             stand_->move(window.right() + 1, window.top());

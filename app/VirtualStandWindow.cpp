@@ -22,10 +22,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +42,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Виртуальный стенд");
+const QString kArrangementKey = QStringLiteral("VirtualStand/Arrangement");
 constexpr int kRefreshMs = 250;
 constexpr int kLampsPerRow = 3;
 constexpr int kMessageLines = 4;
@@ -187,14 +191,20 @@ StandLamp::StandLamp(QWidget* parent) : QWidget(parent)
     setToolTip(QStringLiteral("не горит"));
 }
 
-void StandLamp::SetOn(bool on)
+void StandLamp::SetOn(bool on, std::optional<bool> lastRead)
 {
-    if (on == on_)
+    if (on == on_ && lastRead == lastRead_)
         return;
+    const bool redraw = on != on_;
     on_ = on;
+    lastRead_ = lastRead;
     // Said in words too, for whoever does not tell the colours apart.
-    setToolTip(on ? QStringLiteral("горит") : QStringLiteral("не горит"));
-    update();
+    QString tip = on ? QStringLiteral("горит") : QStringLiteral("не горит");
+    if (lastRead)
+        tip += QStringLiteral("; станция последний раз прочла: ") + (*lastRead ? QStringLiteral("1") : QStringLiteral("0"));
+    setToolTip(tip);
+    if (redraw)
+        update();
 }
 
 QSize StandLamp::sizeHint() const
@@ -223,17 +233,121 @@ VirtualStandWindow::VirtualStandWindow(VirtualStation& station, std::string_view
 
     setObjectName(QStringLiteral("VirtualStand"));
     setWindowTitle(kTitle);
-    auto* columns = new QHBoxLayout(this);
-    columns->addWidget(BuildLiveState(), 3);
-    columns->addWidget(BuildDevices(), 3);
-    columns->addWidget(BuildSwitches(), 4);
+    outer_ = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    ArrangementChoice = new WheelPassingComboBox(this);
+    ArrangementChoice->setObjectName(QStringLiteral("CbArrangement"));
+    ArrangementChoice->addItems({QStringLiteral("в два столбца"), QStringLiteral("на вкладках")});
+    auto* arrangementCaption = new QLabel(QStringLiteral("Вид панели"), this);
+    arrangementCaption->setBuddy(ArrangementChoice);
+    top->addWidget(arrangementCaption);
+    top->addWidget(ArrangementChoice);
+    top->addStretch(1);
+    FreshUnitButton = new QPushButton(QStringLiteral("Исправный блок"), this);
+    FreshUnitButton->setObjectName(QStringLiteral("BtFreshUnit"));
+    FreshUnitButton->setToolTip(QStringLiteral("Все переключатели в норму, на стенд новый исправный блок, счётчики с нуля"));
+    top->addWidget(FreshUnitButton);
+    outer_->addLayout(top);
+    NoticeLabel = new QLabel(this);
+    NoticeLabel->setObjectName(QStringLiteral("LbNotice"));
+    NoticeLabel->setWordWrap(true);
+    NoticeLabel->hide();
+    outer_->addWidget(NoticeLabel);
+
+    liveState_ = BuildLiveState();
+    devices_ = BuildDevices();
+    scenarioPart_ = BuildSwitches();
+    // The lamps and the receivers come with the first view: before the parts are measured.
+    Refresh();
+    Arrange(Arrangement::Columns);
+    connect(ArrangementChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Arrange(index == 1 ? Arrangement::Tabs : Arrangement::Columns);
+        if (store_)
+            store_->setValue(kArrangementKey, index == 1 ? QStringLiteral("tabs") : QStringLiteral("columns"));
+    });
+    connect(FreshUnitButton, &QPushButton::clicked, this, &VirtualStandWindow::PutFreshUnit);
 
     timer_ = new QTimer(this);
     timer_->setInterval(kRefreshMs);
     connect(timer_, &QTimer::timeout, this, &VirtualStandWindow::Refresh);
+    exercise_ = ExerciseOf(scenarioText);
     ShowSwitchboard();
+    ShowExercise();
     Refresh();
-    resize(QSize(1200, 660).expandedTo(minimumSizeHint()));
+}
+
+void VirtualStandWindow::SetStore(QSettings* store)
+{
+    store_ = store;
+    if (!store_)
+        return;
+    const QString stored = store_->value(kArrangementKey).toString();
+    Arrangement arrangement = arrangement_;
+    if (stored == QStringLiteral("tabs"))
+        arrangement = Arrangement::Tabs;
+    else if (stored == QStringLiteral("columns"))
+        arrangement = Arrangement::Columns;
+    Arrange(arrangement);
+}
+
+bool VirtualStandWindow::ArrangementChosen() const
+{
+    return store_ && store_->contains(kArrangementKey);
+}
+
+void VirtualStandWindow::Arrange(Arrangement arrangement)
+{
+    const QList<QWidget*> parts {liveState_, devices_, scenarioPart_};
+    // The parts outlive the holder of the old arrangement.
+    for (QWidget* part : parts)
+        part->setParent(this);
+    delete arranged_;
+    arranged_ = new QWidget(this);
+    devicesScroll_ = nullptr;
+    arranged_->setObjectName(QStringLiteral("Arranged"));
+    auto* layout = new QHBoxLayout(arranged_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (arrangement == Arrangement::Tabs) {
+        auto* tabs = new QTabWidget(arranged_);
+        tabs->setObjectName(QStringLiteral("Tabs"));
+        auto* page = new QWidget;
+        auto* pageLayout = new QHBoxLayout(page);
+        pageLayout->addWidget(liveState_, 1);
+        pageLayout->addWidget(devices_, 1);
+        tabs->addTab(page, QStringLiteral("Устройства"));
+        tabs->addTab(scenarioPart_, QStringLiteral("Сценарий"));
+        layout->addWidget(tabs);
+    } else {
+        // The devices one above the other, scrolled where the screen is low.
+        auto* scroll = new QScrollArea(arranged_);
+        scroll->setObjectName(QStringLiteral("DevicesScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* column = new QWidget;
+        auto* columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(0, 0, 0, 0);
+        columnLayout->addWidget(liveState_);
+        columnLayout->addWidget(devices_, 1);
+        scroll->setWidget(column);
+        FitWidthToContents(scroll);
+        devicesScroll_ = scroll;
+        layout->addWidget(scroll, 1);
+        layout->addWidget(scenarioPart_, 1);
+    }
+    outer_->addWidget(arranged_, 1);
+    for (QWidget* part : parts)
+        part->show();
+    arrangement_ = arrangement;
+    {
+        const QSignalBlocker quiet(ArrangementChoice);
+        ArrangementChoice->setCurrentIndex(arrangement == Arrangement::Tabs ? 1 : 0);
+    }
+    // As small as the arrangement lets it be and no larger than the screen needs.
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(size);
 }
 
 VirtualStandWindow::~VirtualStandWindow() = default;
@@ -315,8 +429,10 @@ QWidget* VirtualStandWindow::BuildDevices()
               {{&controllerConfigured_, QStringLiteral("Настроен")},
                {&frameSent_, QStringLiteral("Последний кадр")},
                {&frameReturned_, QStringLiteral("Ответ на него")},
-               {&packetsSent_, QStringLiteral("Отправлено пакетов")},
-               {&packetsLost_, QStringLiteral("Потеряно пакетов")}});
+               {&lastTestPackets_, QStringLiteral("Пакеты последней проверки")},
+               {&sessionPackets_, QStringLiteral("Пакеты с начала")}});
+    lastTestPackets_->setObjectName(QStringLiteral("LbLastTestPackets"));
+    sessionPackets_->setObjectName(QStringLiteral("LbSessionPackets"));
 
     auto* receivers = new QGroupBox(QStringLiteral("Приёмники (УПО)"), column);
     receivers->setObjectName(QStringLiteral("GbReceivers"));
@@ -346,6 +462,32 @@ QWidget* VirtualStandWindow::BuildSwitches()
     scenario->setObjectName(QStringLiteral("GbScenario"));
     auto* layout = new QVBoxLayout(scenario);
 
+    // An exercise's title and task; its answer once the trainer shows it.
+    auto* exercise = new QGroupBox(QStringLiteral("Упражнение"), scenario);
+    exercise->setObjectName(QStringLiteral("GbExercise"));
+    auto* exerciseLayout = new QVBoxLayout(exercise);
+    const auto exerciseText = [exercise, exerciseLayout](const char* name) {
+        auto* label = new QLabel(exercise);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        exerciseLayout->addWidget(label);
+        return label;
+    };
+    ExerciseTitle = exerciseText("LbExerciseTitle");
+    QFont bold = ExerciseTitle->font();
+    bold.setBold(true);
+    ExerciseTitle->setFont(bold);
+    ExerciseTask = exerciseText("LbExerciseTask");
+    RevealButton = new QPushButton(QStringLiteral("Показать ответ"), exercise);
+    RevealButton->setObjectName(QStringLiteral("BtRevealAnswer"));
+    exerciseLayout->addWidget(RevealButton, 0, Qt::AlignLeft);
+    ExerciseAnswer = exerciseText("LbExerciseAnswer");
+    connect(RevealButton, &QPushButton::clicked, this, &VirtualStandWindow::RevealAnswer);
+    layout->addWidget(exercise);
+    exerciseBox_ = exercise;
+
     auto* operatorRow = new QFormLayout;
     OperatorChoice = new WheelPassingComboBox(scenario);
     OperatorChoice->setObjectName(QStringLiteral("CbOperator"));
@@ -368,6 +510,12 @@ QWidget* VirtualStandWindow::BuildSwitches()
     layout->addLayout(files);
     connect(OpenButton, &QPushButton::clicked, this, &VirtualStandWindow::OpenScenario);
     connect(SaveButton, &QPushButton::clicked, this, &VirtualStandWindow::SaveScenario);
+
+    HiddenSwitchesLabel = new QLabel(
+        QStringLiteral("Положения переключателей скрыты, пока идёт упражнение: их покажет «Показать ответ»."), scenario);
+    HiddenSwitchesLabel->setObjectName(QStringLiteral("LbHiddenSwitches"));
+    HiddenSwitchesLabel->setWordWrap(true);
+    layout->addWidget(HiddenSwitchesLabel);
 
     auto* scroll = new QScrollArea(scenario);
     scroll->setObjectName(QStringLiteral("SwitchesScroll"));
@@ -426,6 +574,12 @@ QWidget* VirtualStandWindow::BuildSwitches()
             controls.codeText->setWordWrap(true);
             grid->addWidget(controls.codeText, rows++, 1);
         }
+        controls.overridden = new QLabel(group);
+        controls.overridden->setObjectName(Q(sw.id) + QStringLiteral(".overridden"));
+        controls.overridden->setWordWrap(true);
+        controls.overridden->setTextFormat(Qt::PlainText);
+        controls.overridden->hide();
+        grid->addWidget(controls.overridden, rows++, 1);
         switches_.push_back(controls);
     }
     for (std::size_t i = 0; i < switches_.size(); ++i) {
@@ -462,6 +616,7 @@ QWidget* VirtualStandWindow::BuildSwitches()
     }
     FitWidthToContents(scroll);
     layout->addWidget(scroll, 1);
+    switchesScroll_ = scroll;
     return scenario;
 }
 
@@ -534,10 +689,15 @@ void VirtualStandWindow::Refresh()
     bool sameLamps = view.lamps.size() == lamps_.size();
     for (std::size_t i = 0; sameLamps && i < lamps_.size(); ++i)
         sameLamps = lamps_[i].first == Q(view.lamps[i].name);
-    if (!sameLamps)
+    if (!sameLamps) {
         BuildLamps(view);
-    for (std::size_t i = 0; i < lamps_.size(); ++i)
-        lamps_[i].second->SetOn(view.lamps[i].on);
+        if (devicesScroll_)
+            FitWidthToContents(devicesScroll_);
+    }
+    for (std::size_t i = 0; i < lamps_.size(); ++i) {
+        const StationView::Lamp& lamp = view.lamps[i];
+        lamps_[i].second->SetOn(lamp.on, lamp.output ? std::nullopt : std::optional<bool>(lamp.read));
+    }
     Show(registers_, QStringLiteral("Регистры: данные %1, управление %2, состояние %3")
                          .arg(Q(HexByte(view.data)), Q(HexByte(view.control)), Q(HexByte(view.status))));
 
@@ -560,11 +720,17 @@ void VirtualStandWindow::Refresh()
     Show(controllerConfigured_, YesNo(view.controllerConfigured));
     Show(frameSent_, Dash(view.lastFrameSent));
     Show(frameReturned_, Dash(view.lastFrameReturned));
-    Show(packetsSent_, QString::number(view.packetsSent));
-    Show(packetsLost_, QString::number(view.packetsLost));
+    const auto packets = [](std::uint64_t sent, std::uint64_t lost) {
+        return QStringLiteral("отправлено %1, потеряно %2").arg(sent).arg(lost);
+    };
+    Show(lastTestPackets_, packets(view.lastTestPacketsSent, view.lastTestPacketsLost));
+    Show(sessionPackets_, packets(view.packetsSent, view.packetsLost));
 
-    if (view.receivers.size() != receivers_.size())
+    if (view.receivers.size() != receivers_.size()) {
         BuildReceivers(view);
+        if (devicesScroll_)
+            FitWidthToContents(devicesScroll_);
+    }
     for (std::size_t i = 0; i < receivers_.size(); ++i) {
         const StationView::Receiver& r = view.receivers[i];
         ReceiverControls& c = receivers_[i];
@@ -652,6 +818,7 @@ void VirtualStandWindow::ShowSwitchboard()
     for (const std::string& line : switchboard_.OtherLines())
         other << Q(line);
     OtherLinesLabel->setText(other.isEmpty() ? QStringLiteral("нет") : other.join(QLatin1Char('\n')));
+    ShowOverridden();
 }
 
 void VirtualStandWindow::SwitchMoved(SwitchControls& controls)
@@ -666,17 +833,102 @@ void VirtualStandWindow::SwitchMoved(SwitchControls& controls)
         return;
     }
     ShowPosition(controls, position);
+    ShowOverridden();
     Record(Q(controls.sw->label) + QStringLiteral(": ") +
            PositionText(*controls.sw, switchboard_.PositionOf(controls.sw->id)));
     // A switch never says anything of the operator: the answers the main window's
     // operator has left go on from where they are.
-    station_.Rescript(switchboard_.Current());
+    Rescript();
 }
 
 void VirtualStandWindow::HandOver()
 {
-    station_.Rescript(switchboard_.Current());
+    Rescript();
     HandOverOperator();
+}
+
+void VirtualStandWindow::Rescript()
+{
+    if (!station_.Rescript(switchboard_.Current()))
+        return;
+    // The chip's switches describe the unit as it comes: another chip is another unit,
+    // and the trainer is told so, as the trainee at the window would not see it.
+    const StationView view = ViewOf(station_);
+    Notice(QStringLiteral("на стенде новый блок: прошивка %1, защита %2, блок настроек %3")
+               .arg(Dash(view.firmware), view.locked ? QStringLiteral("установлена") : QStringLiteral("снята"),
+                    view.settingsValid ? QStringLiteral("верный") : QStringLiteral("неверный")));
+}
+
+void VirtualStandWindow::Notice(const QString& what)
+{
+    NoticeLabel->setText(QStringLiteral("%1: %2").arg(Duration(station_.clock.Now()), what));
+    NoticeLabel->show();
+    Record(what);
+}
+
+void VirtualStandWindow::PutFreshUnit()
+{
+    for (SwitchControls& controls : switches_)
+        switchboard_.Set(controls.sw->id, {0, switchboard_.PositionOf(controls.sw->id).number});
+    station_.Rescript(switchboard_.Current());
+    station_.PutFreshUnit();
+    exercise_.reset();
+    ShowSwitchboard();
+    ShowExercise();
+    Notice(QStringLiteral("Исправный блок: все переключатели в норме, на стенде новый блок, счётчики с нуля"));
+    Refresh();
+}
+
+void VirtualStandWindow::RevealAnswer()
+{
+    if (!exercise_ || answerShown_)
+        return;
+    answerShown_ = true;
+    ShowExercise();
+    Record(QStringLiteral("показан ответ упражнения \"") + Q(exercise_->title) + QStringLiteral("\""));
+}
+
+void VirtualStandWindow::ShowExercise()
+{
+    exerciseBox_->setVisible(exercise_.has_value());
+    const bool hidden = exercise_ && !answerShown_;
+    if (exercise_) {
+        ExerciseTitle->setText(Q(exercise_->title));
+        ExerciseTask->setText(Q(exercise_->task));
+        QString answer = Q(exercise_->answer);
+        if (!exercise_->symptom.empty())
+            answer += QStringLiteral("\nПризнак в журнале программы: ") + Q(exercise_->symptom);
+        ExerciseAnswer->setText(answer);
+    }
+    ExerciseAnswer->setVisible(exercise_ && answerShown_);
+    RevealButton->setVisible(hidden);
+    // What was injected stays out of sight until the answer is shown: the switches and
+    // the scenario's other lines alike.
+    HiddenSwitchesLabel->setVisible(hidden);
+    switchesScroll_->setVisible(!hidden);
+    SaveButton->setEnabled(!hidden);
+}
+
+void VirtualStandWindow::ShowOverridden()
+{
+    for (SwitchControls& controls : switches_) {
+        const std::vector<std::string> lines = switchboard_.PositionOf(controls.sw->id).choice == 0
+                                                   ? switchboard_.OtherLinesAbout(controls.sw->id)
+                                                   : std::vector<std::string> {};
+        QStringList quoted;
+        for (const std::string& line : lines)
+            quoted << QStringLiteral("\"") + Q(line) + QStringLiteral("\"");
+        controls.overridden->setText(QStringLiteral("перекрыт строкой сценария ") + quoted.join(QStringLiteral(", ")));
+        controls.overridden->setVisible(!lines.empty());
+    }
+}
+
+QLabel* VirtualStandWindow::OverriddenMark(std::string_view id) const
+{
+    for (const SwitchControls& c : switches_)
+        if (c.sw->id == id)
+            return c.overridden;
+    return nullptr;
 }
 
 void VirtualStandWindow::HandOverOperator()
@@ -690,15 +942,21 @@ void VirtualStandWindow::OpenScenario()
     const QString path = chooseFile_(this, false);
     if (path.isEmpty())
         return;
+    std::string text;
     try {
-        switchboard_.Load(ReadScenarioFile(path.toStdString()));
+        text = ReadScenarioFile(path.toStdString());
+        switchboard_.Load(text);
     } catch (const std::exception& e) {
         QMessageBox::warning(this, kTitle, Q(OperatorText(e)));
         return;
     }
+    exercise_ = ExerciseOf(text);
+    answerShown_ = false;
     ShowSwitchboard();
+    ShowExercise();
+    Record(exercise_ ? QStringLiteral("открыт сценарий %1 (упражнение \"%2\")").arg(path, Q(exercise_->title))
+                     : QStringLiteral("открыт сценарий ") + path);
     HandOver();
-    Record(QStringLiteral("открыт сценарий ") + path);
 }
 
 void VirtualStandWindow::SaveScenario()

@@ -5,12 +5,14 @@
 // language can state. A switch moved changes the scenario, and the devices take it on
 // from their next command; the trainer can save the scenario so made and open it again.
 #include "sim/operator/OperatorScript.h"
+#include "sim/scenario/ScenarioExercise.h"
 #include "sim/scenario/ScenarioSwitchboard.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,17 +23,19 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSettings;
 class QSpinBox;
 class QTimer;
 class QVBoxLayout;
 class VirtualStation;
 struct StationView;
 
-// A small round lamp: lit or dark.
+// A small round lamp: lit or dark. An input's lamp shows the line as the unit drives it
+// now and says in its tooltip how the station last read it.
 class StandLamp : public QWidget {
 public:
     explicit StandLamp(QWidget* parent = nullptr);
-    void SetOn(bool on);
+    void SetOn(bool on, std::optional<bool> lastRead = std::nullopt);
     bool IsOn() const { return on_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,6 +45,7 @@ protected:
 
 private:
     bool on_ = false;
+    std::optional<bool> lastRead_;
 };
 
 class VirtualStandWindow : public QWidget {
@@ -62,6 +67,15 @@ public:
 
     // Takes a view of the devices and shows it; the panel's timer calls it while shown.
     void Refresh();
+    // Where the panel keeps the trainer's choice of its arrangement between runs.
+    void SetStore(QSettings* store);
+    // The two arrangements: the devices and the scenario side by side, or on two tabs
+    // (for a small screen, or a main window beside it).
+    enum class Arrangement { Columns, Tabs };
+    void Arrange(Arrangement arrangement);
+    Arrangement CurrentArrangement() const { return arrangement_; }
+    // Whether the trainer has chosen one (else the program picks what fits the screen).
+    bool ArrangementChosen() const;
     // The lamp of the stand's line of this name, or null.
     const StandLamp* Lamp(const QString& name) const;
     const ScenarioSwitchboard& Switchboard() const { return switchboard_; }
@@ -78,13 +92,28 @@ public:
     // What the panel writes of the number: its unit beside it, or a result code's text
     // ("1 — Ошибка PORT A") under it.
     QLabel* NumberCaption(std::string_view id) const;
+    // The mark beside a switch at "норма" that a line of the scenario contradicts; hidden
+    // when none does.
+    QLabel* OverriddenMark(std::string_view id) const;
     QComboBox* OperatorChoice = nullptr;  // "человек у окна" / "оператор сценария"
+    QComboBox* ArrangementChoice = nullptr;  // "в два столбца" / "на вкладках"
     QPushButton* OpenButton = nullptr;
     QPushButton* SaveButton = nullptr;
+    QPushButton* FreshUnitButton = nullptr;  // "Исправный блок"
+    QPushButton* RevealButton = nullptr;     // "Показать ответ"
     QLabel* OtherLinesLabel = nullptr;
+    QLabel* NoticeLabel = nullptr;  // the latest thing the panel did on its own (a new unit)
+    QLabel* ExerciseTitle = nullptr;
+    QLabel* ExerciseTask = nullptr;
+    QLabel* ExerciseAnswer = nullptr;
+    QLabel* HiddenSwitchesLabel = nullptr;  // in place of the switches while an answer is hidden
 
     void OpenScenario();
     void SaveScenario();
+    // Every switch healthy, a fresh unit on the stand, the counters at zero.
+    void PutFreshUnit();
+    // Shows the exercise's answer and the switches that make it.
+    void RevealAnswer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +126,7 @@ private:
         QSpinBox* number = nullptr;
         QLabel* numberLabel = nullptr;
         QLabel* codeText = nullptr;  // a result code's text; null for other numbers
+        QLabel* overridden = nullptr;
     };
     struct ReceiverControls {
         QLabel* heading = nullptr;
@@ -126,10 +156,29 @@ private:
     void Record(const QString& what);
     // The new scenario to the devices, and its operator to the main window.
     void HandOver();
+    // The scenario as it stands to the devices; a new unit put on the stand is said.
+    void Rescript();
+    // Shows the exercise of the scenario opened, or none, and the switches as far as it lets.
+    void ShowExercise();
+    // Marks the healthy switches that a line of the scenario contradicts.
+    void ShowOverridden();
+    void Notice(const QString& what);
     // Who answers the dialogs, and the operator's lines of the scenario as it stands.
     void HandOverOperator();
 
     VirtualStation& station_;
+    QSettings* store_ = nullptr;
+    Arrangement arrangement_ = Arrangement::Columns;
+    QVBoxLayout* outer_ = nullptr;
+    QWidget* liveState_ = nullptr;
+    QWidget* devices_ = nullptr;
+    QWidget* scenarioPart_ = nullptr;
+    QWidget* arranged_ = nullptr;  // what holds the three parts in the current arrangement
+    QWidget* exerciseBox_ = nullptr;
+    QScrollArea* switchesScroll_ = nullptr;
+    QScrollArea* devicesScroll_ = nullptr;  // the devices' column, when in two columns
+    std::optional<ScenarioExercise> exercise_;
+    bool answerShown_ = false;
     OperatorHandover handover_;
     FileChooser chooseFile_;
     LogWriter log_;
@@ -159,8 +208,8 @@ private:
     QLabel* controllerConfigured_ = nullptr;
     QLabel* frameSent_ = nullptr;
     QLabel* frameReturned_ = nullptr;
-    QLabel* packetsSent_ = nullptr;
-    QLabel* packetsLost_ = nullptr;
+    QLabel* lastTestPackets_ = nullptr;
+    QLabel* sessionPackets_ = nullptr;
 
     QScrollArea* receiversScroll_ = nullptr;
     QVBoxLayout* receiversLayout_ = nullptr;

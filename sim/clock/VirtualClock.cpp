@@ -1,5 +1,6 @@
 #include "VirtualClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,9 +23,26 @@ std::int64_t VirtualClock::QueryCounter()
 
 void VirtualClock::Sleep(std::uint32_t milliseconds)
 {
-    if (paced_ && milliseconds != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    AdvanceNs(static_cast<std::int64_t>(milliseconds) * 1'000'000);
+    if (!paced_ || !whileWaiting_) {
+        if (paced_ && milliseconds != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        AdvanceNs(static_cast<std::int64_t>(milliseconds) * 1'000'000);
+        return;
+    }
+    // Slice by slice against the real clock, so time spent in the callback counts as
+    // waited and a long wait ends when it would have ended anyway.
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point start = Steady::now();
+    std::uint32_t done = 0;
+    while (done < milliseconds) {
+        const std::uint32_t slice = std::min(kPacingSliceMs, milliseconds - done);
+        const Steady::time_point sliceEnd = start + std::chrono::milliseconds(done + slice);
+        if (const Steady::time_point now = Steady::now(); now < sliceEnd)
+            std::this_thread::sleep_until(sliceEnd);
+        AdvanceNs(static_cast<std::int64_t>(slice) * 1'000'000);
+        done += slice;
+        whileWaiting_();
+    }
 }
 
 void VirtualClock::AdvanceNs(std::int64_t ns)

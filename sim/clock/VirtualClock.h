@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <cstdint>
+#include <functional>
 
 class VirtualClock final : public Clock {
 public:
@@ -23,7 +24,15 @@ public:
 
     // For people watching the virtual station: Sleep also waits as long in real time,
     // so dialogs stay up as long as on the real station. Wire time stays virtual.
-    void SetRealTimePacing(bool paced) { paced_ = paced; }
+    // `whileWaiting`, when given, is called at least every kPacingSliceMs of such a wait
+    // (the program lets its windows redraw and take clicks there), and the virtual time
+    // moves with the real one slice by slice, so whoever looks in meanwhile sees it move.
+    void SetRealTimePacing(bool paced, std::function<void()> whileWaiting = {})
+    {
+        paced_ = paced;
+        whileWaiting_ = std::move(whileWaiting);
+    }
+    static constexpr std::uint32_t kPacingSliceMs = 50;
 
     // A machine without a high-resolution counter.
     void SetCounterAvailable(bool available) { available_ = available; }
@@ -39,6 +48,7 @@ private:
     std::uint64_t counterReads_ = 0;
     bool available_ = true;
     bool paced_ = false;
+    std::function<void()> whileWaiting_;
 };
 
 // The virtual station's calendar: a start time (by default the real time when the

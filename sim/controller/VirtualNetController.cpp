@@ -126,6 +126,7 @@ bool VirtualNetController::Complete(const std::vector<std::uint8_t>& sent)
         busyUntilNs_ = 0;
         coming_.reset();
         received_.reset();
+        line_.ControllerReset();
         return true;
     case NetFrameKind::Configuration:
         configured_ = sent[1] == 0x71 && sent[2] == 0x05;

@@ -39,6 +39,21 @@ public:
     // Requests carried to the unit since switch-on, and of those, the ones whose answer was lost.
     std::uint64_t RequestsSent() const { return sent_; }
     std::uint64_t RequestsLost() const { return lost_; }
+    // The same since the controller's last reset: every power-line procedure begins with
+    // one, so these are the last test's own figures.
+    std::uint64_t RequestsSentSinceReset() const { return sent_ - sentAtReset_; }
+    std::uint64_t RequestsLostSinceReset() const { return lost_ - lostAtReset_; }
+    void ControllerReset()
+    {
+        sentAtReset_ = sent_;
+        lostAtReset_ = lost_;
+    }
+    // Back to a line nobody has used (a fresh unit on the stand): nothing sent, nothing lost.
+    void ZeroCounts()
+    {
+        requests_ = attenuatedRequests_ = 0;
+        sent_ = lost_ = sentAtReset_ = lostAtReset_ = 0;
+    }
 
     // The words put on the line, for the tests that look at them: off unless switched on.
     struct Carried {
@@ -66,5 +81,7 @@ private:
     int attenuatedRequests_ = 0;
     std::uint64_t sent_ = 0;
     std::uint64_t lost_ = 0;
+    std::uint64_t sentAtReset_ = 0;
+    std::uint64_t lostAtReset_ = 0;
     Recorder<Carried> words_ {false};
 };

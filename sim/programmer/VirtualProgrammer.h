@@ -78,6 +78,7 @@ public:
     void SetLogLimit(std::size_t entries) { log_.SetLimit(entries); }
     // Every command received, logged or not.
     std::uint64_t CommandCount() const { return commandCount_; }
+    void ZeroCommandCount() { commandCount_ = 0; }
     // The latest command received, letter and arguments, logged or not; empty before the first.
     std::span<const std::uint8_t> LastCommand() const { return {last_.data(), lastLength_}; }
 

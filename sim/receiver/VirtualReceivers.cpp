@@ -18,6 +18,17 @@ void VirtualReceivers::SetScript(const ReceiverScript& script)
 {
     listChanged_ = listChanged_ || script.absent != script_.absent || script.serialNumbers != script_.serialNumbers;
     script_ = script;
+    // Unless the station holds one, the receivers change at once, as a receiver plugged
+    // in or out does, and the panel shows the new ones.
+    TakeListIfDue();
+}
+
+void VirtualReceivers::SetConfiguredNumber(std::function<std::uint32_t()> configured)
+{
+    configured_ = std::move(configured);
+    for (std::size_t i = 0; i < receivers_.size(); ++i)
+        if (configuredSerial_[i] && opens_[i] == 0)
+            receivers_[i]->SetSerialNumber(configured_ ? configured_() : 0);
 }
 
 void VirtualReceivers::TakeListIfDue()
@@ -38,7 +49,8 @@ void VirtualReceivers::TakeList()
     receivers_.resize(std::min(receivers_.size(), serials.size()));
     configuredSerial_.clear();
     for (std::size_t i = 0; i < serials.size(); ++i) {
-        const std::uint32_t number = serials[i].value_or(0);
+        // A receiver without a number of its own has the one the station is configured for.
+        const std::uint32_t number = serials[i] ? *serials[i] : configured_ ? configured_() : 0;
         if (i < receivers_.size())
             receivers_[i]->SetSerialNumber(number);
         else
@@ -133,4 +145,5 @@ void VirtualReceivers::Close(std::intptr_t handle)
         --openHandles_;
         --opens_[static_cast<std::size_t>(handle) - 1];
     }
+    TakeListIfDue();
 }

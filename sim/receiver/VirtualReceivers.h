@@ -18,7 +18,9 @@ public:
     VirtualReceivers(Clock& clock, const ReceiverScript& script);
 
     // Where the configured serial number comes from (the station's settings); 0 without.
-    void SetConfiguredNumber(std::function<std::uint32_t()> configured) { configured_ = std::move(configured); }
+    // A receiver without a number of its own takes it now (unless the station holds it)
+    // and at every open.
+    void SetConfiguredNumber(std::function<std::uint32_t()> configured);
 
     bool Locate(std::size_t index, UpoDevicePath& path) override;
     std::intptr_t Open(const UpoDevicePath& path) override;

@@ -279,3 +279,25 @@ std::string ScenarioSwitchboard::Refusal(std::size_t index, const Position& posi
     }
     return text + "сценарий с ним не читается";
 }
+
+std::vector<std::string> ScenarioSwitchboard::OtherLinesAbout(std::string_view id) const
+{
+    // What a line is about: its keyword and the thing it names ("network lose", "unit
+    // 3d00", "stand ind"), an arrival number left out.
+    const auto subject = [](const Words& words) {
+        std::string about = words.empty() ? std::string() : words[0];
+        if (words.size() > 1)
+            about += ' ' + words[1].substr(0, words[1].find('/'));
+        return about;
+    };
+    std::vector<std::string> subjects;
+    for (const SwitchChoice& choice : ScenarioSwitches()[IndexOf(id)].choices)
+        for (const std::string_view line : LinesOf(choice.lines))
+            if (const Words words = WordsOf(line); !words.empty())
+                subjects.push_back(subject(words));
+    std::vector<std::string> about;
+    for (const std::string& line : other_)
+        if (std::find(subjects.begin(), subjects.end(), subject(WordsOf(line))) != subjects.end())
+            about.push_back(line);
+    return about;
+}

@@ -42,6 +42,10 @@ public:
     const Scenario& Current() const { return scenario_; }
     // The lines of the loaded scenario that no switch stands for.
     const std::vector<std::string>& OtherLines() const { return other_; }
+    // Those of them that speak of what the switch is about (the same statement for the
+    // same thing: "network lose every 10" beside the switch of "network lose share"), so
+    // that a switch at "норма" is not taken for the whole truth.
+    std::vector<std::string> OtherLinesAbout(std::string_view id) const;
 
 private:
     // A line of the loaded text as it was written ('\r' of a CR LF end included), and the

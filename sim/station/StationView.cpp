@@ -99,7 +99,13 @@ void ViewStand(const VirtualStation& station, StationView& view)
     for (const LampLine& line : kLampLines) {
         const std::uint8_t reg = line.reg == kData ? view.data : line.reg == kControl ? view.control : view.status;
         const bool high = (reg & line.bit) != 0;
-        view.lamps.push_back({line.name, line.reg != kStatus, high != line.activeLow});
+        const bool level = high != line.activeLow;
+        bool now = level;
+        if (line.bit == kInd && line.reg == kStatus)
+            now = station.unitOnStand.IndSeen();
+        else if (line.bit == kPhoneRelay && line.reg == kStatus)
+            now = station.unitOnStand.PhoneRelaySeen();
+        view.lamps.push_back({line.name, line.reg != kStatus, now, line.reg == kStatus && level});
     }
 }
 
@@ -140,6 +146,8 @@ void ViewNetwork(const VirtualStation& station, StationView& view)
     view.lastFrameReturned = HexBytes(frame.reply);
     view.packetsSent = station.powerLine.RequestsSent();
     view.packetsLost = station.powerLine.RequestsLost();
+    view.lastTestPacketsSent = station.powerLine.RequestsSentSinceReset();
+    view.lastTestPacketsLost = station.powerLine.RequestsLostSinceReset();
 }
 
 void ViewReceivers(const VirtualStation& station, StationView& view)

@@ -14,7 +14,10 @@ struct StationView {
     struct Lamp {
         std::string name;  // "Нагрузка 12В", "Ослабление", "IND", "Реле телефона", ...
         bool output = false;  // driven by the station (else: read by it)
+        // The line's level now: an output as the station set it, the unit's IND and relay
+        // as the unit drives them, NetReply as the station last read it.
         bool on = false;
+        bool read = false;  // an input as the station last read it
     };
     std::uint8_t data = 0, control = 0, status = 0;  // the three registers
     std::vector<Lamp> lamps;
@@ -39,8 +42,13 @@ struct StationView {
     bool controllerConfigured = false;
     std::string lastFrameSent;      // hex bytes, "D4 6F 00 01"
     std::string lastFrameReturned;  // hex bytes of its reply, empty for none
-    std::uint64_t packetsSent = 0;  // request words that went out on the power line
-    std::uint64_t packetsLost = 0;  // ... whose answer the line lost
+    // Request words that went out on the power line, and those whose answer the line
+    // lost: since the station started (or the last fresh unit), and in the last test
+    // (since the controller's last reset).
+    std::uint64_t packetsSent = 0;
+    std::uint64_t packetsLost = 0;
+    std::uint64_t lastTestPacketsSent = 0;
+    std::uint64_t lastTestPacketsLost = 0;
 
     // The receivers, in index order.
     struct Receiver {

@@ -46,6 +46,23 @@ bool UnitOnStand::Output(std::uint16_t operation, const StandSignalScript& signa
     return StandSignalLevel(signal, clock_.NowNs() - unit_.RunningSinceNs());
 }
 
+bool UnitOnStand::OutputSeen(std::uint16_t operation, const StandSignalScript& signal) const
+{
+    if (unit_.RunningCommandSeen() != operation)
+        return false;
+    return StandSignalLevel(signal, clock_.NowNs() - unit_.RunningSinceNs());
+}
+
+bool UnitOnStand::IndSeen() const
+{
+    return OutputSeen(kIndicationOperation, script_.ind);
+}
+
+bool UnitOnStand::PhoneRelaySeen() const
+{
+    return OutputSeen(kPhoneRelayOperation, script_.phoneRelay);
+}
+
 bool UnitOnStand::Ind()
 {
     return Output(kIndicationOperation, script_.ind);

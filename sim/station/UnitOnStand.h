@@ -25,11 +25,17 @@ public:
     bool Ind() override;
     bool PhoneRelay() override;
 
+    // The levels the unit drives on IND and the relay line at this moment, for a look from
+    // outside: the stand's status register holds only what the station last read.
+    bool IndSeen() const;
+    bool PhoneRelaySeen() const;
+
     // The unit's outputs from the next reading of the stand on.
     void SetScript(const StandScript& script) { script_ = script; }
 
 private:
     bool Output(std::uint16_t operation, const StandSignalScript& signal);
+    bool OutputSeen(std::uint16_t operation, const StandSignalScript& signal) const;
 
     VirtualUnit& unit_;
     VirtualStand& stand_;

@@ -52,7 +52,7 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     WriteDemoFirmware();
 }
 
-void VirtualStation::Rescript(const Scenario& scenario)
+bool VirtualStation::Rescript(const Scenario& scenario)
 {
     unit.SetScript(scenario.unit);
     unitOnStand.SetScript(scenario.stand);
@@ -61,8 +61,17 @@ void VirtualStation::Rescript(const Scenario& scenario)
     netController.SetScript(scenario.network);
     receivers.SetScript(scenario.receiver);
     SetProgrammer(scenario.programmer);
-    if (scenario.chip != chip_)
-        PrepareChip(scenario.chip);
+    if (scenario.chip == chip_)
+        return false;
+    PrepareChip(scenario.chip);
+    return true;
+}
+
+void VirtualStation::PutFreshUnit()
+{
+    PrepareChip(chip_);
+    powerLine.ZeroCounts();
+    programmer.ZeroCommandCount();
 }
 
 void VirtualStation::SetProgrammer(ProgrammerScript script)

@@ -50,7 +50,14 @@ public:
     // that differs from the one in force is a new unit put on the stand, prepared as at
     // start. The station's name and calendar and the operator's lines are no device's:
     // they are left alone, and "programmer real" is the program's choice at start only.
-    void Rescript(const Scenario& scenario);
+    // Says whether a new unit was put on the stand.
+    bool Rescript(const Scenario& scenario);
+
+    // A fresh unit on the stand, as one comes (the chip in force prepared anew: the test
+    // firmware, the working fuses and lock, a customer's settings block unless the chip's
+    // script says otherwise), and the counters a trainer watches back at zero: the power
+    // line's packets and the programmer's commands.
+    void PutFreshUnit();
 
     StationDevices Devices()
     {

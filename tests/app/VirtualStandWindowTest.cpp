@@ -8,6 +8,7 @@
 
 #include "app/AbortDialog.h"
 #include "app/StationWindows.h"
+#include "sim/station/StationView.h"
 #include "station/ActionTable.h"
 
 #include <QAction>
@@ -17,13 +18,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QUuid>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <optional>
 
@@ -110,6 +114,21 @@ void TurnWheel(QWidget* control)
 QString Label(TFmMain& window, TResultLabel label)
 {
     return window.ResultLabels[static_cast<std::size_t>(label)]->text();
+}
+
+// A click as the window system brings it: through the control's window, where Qt keeps
+// a window that a modal dialog blocks from its input.
+void ClickThroughItsWindow(QWidget* control)
+{
+    QWindow* window = control->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint centre = control->rect().center();
+    const QPointF at = control->mapTo(control->window(), centre);
+    const QPointF global = control->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
 }
 
 TEST_F(VirtualStand, EveryControlShowsWholeAtTheDefaultSizeAndOnA1366x768Screen)
@@ -523,6 +542,150 @@ TEST_F(VirtualStand, OnlyTheWatchedVirtualStationHasThePanelAndItsMenuItem)
         windows.Main().ActVirtualStand->trigger();
         EXPECT_TRUE(windows.Stand()->isVisible()) << "a closed panel comes back";
     }
+}
+
+// The main window's boxes block the main window alone: the trainer's click on the panel
+// while the trainee reads one takes effect at once.
+TEST_F(VirtualStand, AClickOnThePanelWhileAMainWindowBoxIsUpTakesEffect)
+{
+    auto windows = Open();
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    windows->Show();
+    QApplication::processEvents();
+    bool noticed = false;
+    boxes.answer = [&](QMessageBox&) {
+        if (!panel.NoticeLabel->isVisible())
+            ClickThroughItsWindow(panel.FreshUnitButton);
+        noticed = panel.NoticeLabel->isVisible();
+        return false;
+    };
+    window.MessageBox("Подключите блок", "Проверка", TMsgIcon::Information, TMsgButtons::Ok);
+    EXPECT_TRUE(noticed) << "the click on the panel went nowhere while the box was up";
+    EXPECT_TRUE(panel.NoticeLabel->text().contains(QStringLiteral("Исправный блок")));
+}
+
+// "Исправный блок": every switch healthy, a fresh unit on the stand, nothing counted,
+// and said in the log; the scenario's other lines stay.
+TEST_F(VirtualStand, FreshUnitSetsEverySwitchHealthyAndPutsAFreshUnitOnTheStand)
+{
+    auto windows = Open("eeprom erased\nnetwork lose share 30%\nunit 3D00/2 result 251\n");
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    window.Action(TActionId::ActTNet)->trigger();
+    window.Action(TActionId::ActPN420)->trigger();
+    panel.Refresh();
+    ASSERT_NE(panel.findChild<QLabel*>(QStringLiteral("LbSessionPackets"))->text(),
+              QStringLiteral("отправлено 0, потеряно 0"));
+
+    panel.FreshUnitButton->click();
+    for (const ScenarioSwitch& sw : ScenarioSwitches())
+        EXPECT_EQ(panel.ChoiceBox(sw.id)->currentIndex(), 0) << sw.id;
+    EXPECT_EQ(panel.Switchboard().OtherLines(), std::vector<std::string> {"unit 3D00/2 result 251"});
+    const StationView view = ViewOf(sim);
+    EXPECT_EQ(view.firmware, "тестовая");
+    EXPECT_TRUE(view.locked);
+    EXPECT_TRUE(view.settingsValid);
+    EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("LbSessionPackets"))->text(),
+              QStringLiteral("отправлено 0, потеряно 0"));
+    EXPECT_TRUE(window.MmLog->toPlainText().contains(QStringLiteral("Исправный блок: все переключатели в норме")));
+    window.Action(TActionId::ActTNet)->trigger();
+    EXPECT_EQ(Label(window, TResultLabel::STNet).toStdString(), "Верно");
+}
+
+// A chip switch puts another unit on the stand: the panel and the log say so.
+TEST_F(VirtualStand, AChipSwitchSaysThatANewUnitIsOnTheStand)
+{
+    auto windows = Open();
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    panel.ChoiceBox("network.losses")->setCurrentIndex(1);
+    EXPECT_FALSE(panel.NoticeLabel->isVisible()) << "a switch of another device changes no unit";
+    panel.ChoiceBox("chip.eeprom")->setCurrentIndex(ChoiceOf("chip.eeprom", "eeprom erased"));
+    const QString said = QStringLiteral("на стенде новый блок: прошивка тестовая, защита установлена, блок настроек неверный");
+    EXPECT_TRUE(panel.NoticeLabel->text().contains(said)) << panel.NoticeLabel->text().toStdString();
+    EXPECT_TRUE(window.MmLog->toPlainText().contains(said));
+}
+
+// An exercise: its title and task shown, the switches hidden until the answer is shown.
+TEST_F(VirtualStand, AnExerciseHidesTheSwitchesUntilItsAnswerIsShown)
+{
+    const QString file = File("упражнение.txt");
+    {
+        QFile scenario(file);
+        ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
+        scenario.write("# Упражнение: Индикатор\n# Задание: Проверьте блок.\n# Ответ: IND залип.\n"
+                       "# Признак: Нет изменения уровня на вых. IND\nstand ind stuck high\nunit 1100 time 14s\n");
+    }
+    auto windows = Open();
+    TFmMain& window = windows->Main();
+    VirtualStandWindow& panel = *windows->Stand();
+    panel.show();
+    panel.SetFileChooser([&](QWidget*, bool) { return file; });
+    panel.OpenButton->click();
+    const auto* switches = panel.findChild<QScrollArea*>(QStringLiteral("SwitchesScroll"));
+    EXPECT_EQ(panel.ExerciseTitle->text(), QStringLiteral("Индикатор"));
+    EXPECT_EQ(panel.ExerciseTask->text(), QStringLiteral("Проверьте блок."));
+    EXPECT_TRUE(panel.ExerciseTitle->isVisible());
+    EXPECT_FALSE(panel.ExerciseAnswer->isVisible());
+    EXPECT_FALSE(switches->isVisible()) << "the switches and other lines would tell the answer";
+    EXPECT_FALSE(panel.SaveButton->isEnabled());
+
+    panel.RevealButton->click();
+    EXPECT_TRUE(panel.ExerciseAnswer->isVisible());
+    EXPECT_TRUE(panel.ExerciseAnswer->text().contains(QStringLiteral("Нет изменения уровня на вых. IND")));
+    EXPECT_TRUE(switches->isVisible());
+    EXPECT_EQ(panel.ChoiceBox("stand.ind")->currentIndex(), ChoiceOf("stand.ind", "stand ind stuck high"));
+    const QString log = window.MmLog->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("открыт сценарий ") + file + QStringLiteral(" (упражнение \"Индикатор\")")));
+    EXPECT_TRUE(log.contains(QStringLiteral("показан ответ упражнения \"Индикатор\"")));
+}
+
+// A switch at "норма" beside a kept line that says otherwise is marked.
+TEST_F(VirtualStand, AHealthySwitchThatAKeptLineContradictsIsMarked)
+{
+    auto windows = Open("network lose every 10\n");
+    VirtualStandWindow& panel = *windows->Stand();
+    panel.show();
+    const QLabel* mark = panel.OverriddenMark("network.losses");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(mark->text().contains(QStringLiteral("\"network lose every 10\""))) << mark->text().toStdString();
+    EXPECT_FALSE(panel.OverriddenMark("stand.ind")->isVisible());
+    panel.ChoiceBox("network.losses")->setCurrentIndex(1);
+    EXPECT_FALSE(mark->isVisible()) << "a switch at a fault says what it adds itself";
+}
+
+// Beside the main window on a 1600x900 screen, the panel on its tabs is whole; the
+// trainer's choice of arrangement is kept for the next start.
+TEST_F(VirtualStand, OnTabsThePanelFitsBesideTheWindowOnA1600x900ScreenAndTheChoiceIsKept)
+{
+    {
+        auto windows = Open();
+        TFmMain& window = windows->Main();
+        VirtualStandWindow& panel = *windows->Stand();
+        EXPECT_FALSE(panel.ArrangementChosen());
+        panel.ArrangementChoice->setCurrentIndex(1);
+        EXPECT_EQ(panel.CurrentArrangement(), VirtualStandWindow::Arrangement::Tabs);
+        EXPECT_TRUE(panel.ArrangementChosen());
+        panel.show();
+        // The screen less the main window, a task bar and two title bars.
+        const QSize room(1600 - window.frameGeometry().width(), 900 - 68);
+        EXPECT_LE(panel.minimumSizeHint().width(), room.width());
+        EXPECT_LE(panel.minimumSizeHint().height(), room.height());
+        panel.resize(room);
+        auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("Tabs"));
+        ASSERT_NE(tabs, nullptr);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            SCOPED_TRACE(tabs->tabText(tab).toStdString());
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            ExpectControlsApart(&panel, panel.rect(), {.skipHidden = true, .checkWidth = true});
+        }
+    }
+    auto windows = Open();
+    EXPECT_EQ(windows->Stand()->CurrentArrangement(), VirtualStandWindow::Arrangement::Tabs);
+    EXPECT_EQ(windows->Stand()->ArrangementChoice->currentIndex(), 1);
 }
 
 }  // namespace

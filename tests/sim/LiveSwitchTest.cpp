@@ -279,8 +279,8 @@ TEST(LiveSwitch, AReceiverListChangedWhileOneIsOpenHoldsOnceItIsClosed)
     EXPECT_TRUE(receivers.Locate(0, path)) << "the open receiver is still there";
     EXPECT_TRUE(receivers.Write(handle, probe, count));
     receivers.Close(handle);
+    EXPECT_EQ(receivers.Count(), 0u) << "the list follows once nobody holds a receiver";
     EXPECT_FALSE(receivers.Locate(0, path));
-    EXPECT_EQ(receivers.Count(), 0u);
 
     receivers.SetScript(ParseScenario("receiver serial configured 11").receiver);
     ASSERT_TRUE(receivers.Locate(1, path));
@@ -292,8 +292,8 @@ TEST(LiveSwitch, AReceiverListChangedWhileOneIsOpenHoldsOnceItIsClosed)
     ASSERT_TRUE(receivers.Write(second, probe, count));
     receivers.Close(second);
     receivers.SetScript(ParseScenario("receiver serial configured 12").receiver);
+    EXPECT_EQ(receivers.At(1).SerialNumber(), 12u) << "the serial number follows the script at once";
     ASSERT_TRUE(receivers.Locate(0, path));
-    EXPECT_EQ(receivers.At(1).SerialNumber(), 12u);
     EXPECT_EQ(receivers.At(1).Requests(upo::kIdentify), 1) << "the receiver at index 1 stayed";
 }
 
