@@ -39,21 +39,28 @@ void StationWindows::Show()
     main_->show();
     if (!stand_)
         return;
-    // Beside the main window where the screen has room for it, else where the system
-    // puts it.
-    const QRect window = main_->frameGeometry();
+    // Beside the main window: in two columns where they fit there, else on its tabs,
+    // unless the trainer has chosen. Where the panel fits beside the window only with the
+    // window at the screen's edge, the window goes there; where it does not fit at all,
+    // the system places it.
     if (const QScreen* screen = main_->screen()) {
         const QRect area = screen->availableGeometry();
-        // The two columns where they fit beside the window, else the tabs, unless the
-        // trainer has chosen.
-        const int room = std::max(area.right() - window.right(), window.left() - area.left());
-        if (!stand_->ArrangementChosen() && stand_->frameGeometry().width() >= room)
+        QRect window = main_->frameGeometry();
+        // A title bar and borders the window system may add to the panel.
+        constexpr int kFrame = 16;
+        if (!stand_->ArrangementChosen() && window.width() + stand_->width() + kFrame > area.width())
             stand_->Arrange(VirtualStandWindow::Arrangement::Tabs);
-        const QSize size = stand_->frameGeometry().size();
-        if (window.right() + size.width() < area.right())
+        const int width = stand_->width() + kFrame;
+        const bool rightRoom = window.right() + width < area.right();
+        const bool leftRoom = window.left() - width > area.left();
+        if (!rightRoom && !leftRoom && window.width() + width <= area.width()) {
+            main_->move(area.left(), window.top());
+            window = main_->frameGeometry();
+        }
+        if (window.right() + width <= area.right())
             stand_->move(window.right() + 1, window.top());
-        else if (window.left() - size.width() > area.left())
-            stand_->move(window.left() - size.width(), window.top());
+        else if (window.left() - width >= area.left())
+            stand_->move(window.left() - width, window.top());
     }
     stand_->show();
 }

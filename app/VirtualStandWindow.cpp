@@ -307,6 +307,8 @@ void VirtualStandWindow::Arrange(Arrangement arrangement)
     arranged_->setObjectName(QStringLiteral("Arranged"));
     auto* layout = new QHBoxLayout(arranged_);
     layout->setContentsMargins(0, 0, 0, 0);
+    // On its tab the scenario's part needs no heading of its own.
+    static_cast<QGroupBox*>(scenarioPart_)->setTitle(arrangement == Arrangement::Tabs ? QString() : QStringLiteral("Сценарий"));
     if (arrangement == Arrangement::Tabs) {
         auto* tabs = new QTabWidget(arranged_);
         tabs->setObjectName(QStringLiteral("Tabs"));

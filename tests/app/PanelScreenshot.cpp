@@ -1,10 +1,14 @@
-// Takes the picture of the training stand's panel for the docs (scripts/panel-screenshot):
-// the virtual station's windows as the program makes them, a few switches moved, the
-// network and message tests run, and the panel grabbed in the middle of the Indication
-// test while IND is lit. Runs offscreen; writes the PNG named on the command line.
+// Takes the picture of the training stand for the docs (scripts/panel-screenshot): the
+// virtual station's two windows as the program makes and places them on the screen it
+// runs on (scripts/panel-screenshot starts an X server of 1600x900 for it), a shipped
+// exercise opened on the panel, check-all run by the trainee with the scenario's operator
+// at the dialogs, the answer shown, and the whole screen grabbed. Writes the PNG named on
+// the command line; the lines the session wrote to the station's log go to standard
+// output.
 //
-//   panel_screenshot OUT.png
+//   panel_screenshot EXERCISE.txt OUT.png
 #include "app/ApplicationSetup.h"
+#include "app/SettingsStore.h"
 #include "app/StationWindows.h"
 #include "sim/station/VirtualStation.h"
 #include "station/ActionTable.h"
@@ -12,85 +16,66 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
-#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdio>
 
-namespace {
-
-constexpr std::string_view kScenario =
-    "# a unit from the second shift\n"
-    "calendar 2026-12-15 08:00:00\n"
-    "station training-1\n";
-
-// Moves the first switch that takes a number to that choice, halfway up its range.
-void ShowANumberedSwitch(VirtualStandWindow& panel)
-{
-    for (const ScenarioSwitch& sw : ScenarioSwitches()) {
-        for (std::size_t i = 0; i < sw.choices.size(); ++i) {
-            if (sw.choices[i].lines.find("{}") == std::string_view::npos)
-                continue;
-            panel.ChoiceBox(sw.id)->setCurrentIndex(static_cast<int>(i));
-            panel.NumberBox(sw.id)->setValue((sw.minimum + sw.maximum) / 2);
-            return;
-        }
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpApplication(app);
-    if (argc != 2) {
-        std::fputs("usage: panel_screenshot OUT.png\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: panel_screenshot EXERCISE.txt OUT.png\n", stderr);
         return 2;
     }
+    const QString exercise = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
-    const Scenario scenario = ParseScenario(kScenario);
-    VirtualStation sim(scenario);
+    constexpr std::string_view kStart = "calendar 2026-12-15 08:00:00\nstation training-1\n";
+    VirtualStation sim(ParseScenario(kStart));
     FmMainOptions options;
-    StationWindows windows(sim.Devices(),
-                           std::make_unique<QSettings>(dir.filePath(QStringLiteral("TestPN420.ini")),
-                                                       QSettings::IniFormat),
-                           options, &sim, kScenario);
+    // A station set up for the unit's revision, as the trainee's is.
+    auto store = std::make_unique<QSettings>(dir.filePath(QStringLiteral("TestPN420.ini")), QSettings::IniFormat);
+    StationSettings settings;
+    settings.RbRev6 = true;
+    SaveStoredSettings(*store, settings);
+    StationWindows windows(sim.Devices(), std::move(store), options, &sim, kStart);
+    sim.FollowSettingsOf(windows.Main());
     TFmMain& window = windows.Main();
     VirtualStandWindow& panel = *windows.Stand();
     windows.Show();
-    panel.resize(1340, 700);
-    panel.OperatorChoice->setCurrentIndex(1);  // nobody answers the boxes here
-    ShowANumberedSwitch(panel);
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    settle();
 
-    window.Action(TActionId::ActTNet)->trigger();
-    window.Action(TActionId::ActLineMsg)->trigger();
+    // The trainer opens the exercise; the scenario's operator answers the dialogs, so that
+    // check-all runs through without anybody at the window.
+    panel.SetFileChooser([&](QWidget*, bool) { return exercise; });
+    panel.OpenButton->click();
+    panel.OperatorChoice->setCurrentIndex(1);
+    window.Action(TActionId::ActTAll)->trigger();
+    panel.RevealButton->click();
+    if (auto* tabs = panel.findChild<QTabWidget*>(QStringLiteral("Tabs")))
+        tabs->setCurrentIndex(1);
+    panel.Refresh();
+    settle();
 
-    // The picture is taken at a pump of the Indication test with IND lit.
-    QPixmap picture;
-    QTimer pump;
-    pump.setInterval(0);
-    QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (!picture.isNull() || !window.GetStation().ActionRunning())
-            return;
-        panel.Refresh();
-        const StandLamp* ind = panel.Lamp(QStringLiteral("IND"));
-        if (ind && ind->IsOn() && sim.clock.NowNs() > 0)
-            picture = panel.grab();
-    });
-    pump.start();
-    window.Action(TActionId::ActTIndication)->trigger();
-    pump.stop();
-    if (picture.isNull()) {
-        panel.Refresh();
-        picture = panel.grab();
-    }
-    if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "panel_screenshot: cannot write %s\n", argv[1]);
+    const QPixmap picture = window.screen()->grabWindow(0);
+    if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "panel_screenshot: cannot write %s\n", argv[2]);
         return 1;
     }
+    for (const QString& line : window.MmLog->toPlainText().split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Виртуальный стенд")))
+            std::printf("%s\n", line.toUtf8().constData());
     return 0;
 }
