@@ -7,6 +7,7 @@
 #include "platform/SerialPort.h"
 #include "platform/UpoTransport.h"
 
+#include <functional>
 #include <string>
 
 // The name of the file, in a station's data folder, of the unit that waits for its working
@@ -51,4 +52,6 @@ struct StationDevices {
     // The telephone-message receivers; none when not given.
     UpoTransport* receivers = nullptr;
     StationIdentity identity{};
+    // The faults a simulated station has in force, for its records; none on the real one.
+    std::function<std::string()> faultsInForce{};
 };

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Scenario {
     UnitScript unit;
@@ -25,6 +26,10 @@ struct Scenario {
     // Real: the programmer is the real one on the COM port of the settings (through the
     // ports folder), not the simulated one; the stand and the receiver stay simulated.
     ProgrammerScript programmer = ProgrammerScript::Simulated;
+    // The statements about the devices as they stand in the text, comments left out, in
+    // their order (not the operator's, the calendar or the station's name): the faults
+    // the scenario puts in force, as the virtual station's records name them.
+    std::vector<std::string> deviceLines;
 };
 
 // Raises StationError "Ошибка в сценарии, строка N: ..." for the first bad line.

@@ -48,6 +48,7 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     if (scenario.station.calendarStart)
         wallClock.Set(*scenario.station.calendarStart);
     identity.station = scenario.station.name;
+    faults_ = scenario.deviceLines;
     PrepareChip(scenario.chip);
     WriteDemoFirmware();
 }
@@ -61,10 +62,19 @@ bool VirtualStation::Rescript(const Scenario& scenario)
     netController.SetScript(scenario.network);
     receivers.SetScript(scenario.receiver);
     SetProgrammer(scenario.programmer);
+    faults_ = scenario.deviceLines;
     if (scenario.chip == chip_)
         return false;
     PrepareChip(scenario.chip);
     return true;
+}
+
+std::string VirtualStation::FaultsInForce() const
+{
+    std::string text;
+    for (const std::string& line : faults_)
+        text += (text.empty() ? "" : "; ") + line;
+    return text.empty() ? "нет" : text;
 }
 
 void VirtualStation::PutFreshUnit()

@@ -61,8 +61,12 @@ public:
 
     StationDevices Devices()
     {
-        return {clock, stand, beeper, *serialPorts, files, &wallClock, &receivers, identity};
+        return {clock, stand, beeper, *serialPorts, files, &wallClock, &receivers, identity,
+                [this] { return FaultsInForce(); }};
     }
+    // The scenario's statements about the devices now in force, "; " between them, or
+    // "нет": what the station's records say of the faults the unit met.
+    std::string FaultsInForce() const;
 
     // The receivers take the serial number the station is configured for from the
     // settings the operator's side holds (a receiver without a number of its own).
@@ -125,6 +129,7 @@ private:
     void WriteDemoFirmware();
 
     ChipScript chip_;  // the chip in force
+    std::vector<std::string> faults_;  // the scenario's statements about the devices
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::string demoFolder_;

@@ -125,4 +125,19 @@ TEST(PacedClock, ALongWaitCallsBackEverySliceWithTheTimeMovedOn)
     EXPECT_EQ(seen.size(), 3u) << "no wait, no call";
 }
 
+// The faults in force, as the records name them: the device statements as written, without
+// their comments, the operator's, the calendar and the station's name left out; a switch's
+// change shows at once.
+TEST(PanelView, TheFaultsInForceAreTheScenariosDeviceStatements)
+{
+    PanelStation s("# a slow unit\ncalendar 2026-12-15 08:00:00\nstand ind stuck high   # lamp\r\n"
+                   "operator progress cancel\n  Network lose every 10\n");
+    EXPECT_EQ(s.sim.FaultsInForce(), "stand ind stuck high; Network lose every 10");
+    EXPECT_EQ(s.sim.Devices().faultsInForce(), s.sim.FaultsInForce());
+    s.sim.Rescript(ParseScenario("receiver absent\n"));
+    EXPECT_EQ(s.sim.FaultsInForce(), "receiver absent");
+    s.sim.Rescript(ParseScenario("operator message no\n"));
+    EXPECT_EQ(s.sim.FaultsInForce(), "нет");
+}
+
 }  // namespace
