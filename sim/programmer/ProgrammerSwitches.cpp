@@ -37,11 +37,11 @@ constexpr SwitchChoice kEepromCell[] = {
 };
 
 constexpr ScenarioSwitch kSwitches[] = {
-    {"programmer.state", "Программатор", "Программатор", kProgrammer, 0, 0, 0, ""},
-    {"chip.eeprom", "Программатор", "EEPROM микросхемы", kEeprom, 0, 0, 0, ""},
-    {"chip.lock", "Программатор", "Защита микросхемы", kLock, 1, 100, 1, "раз"},
-    {"chip.flash-cell", "Программатор", "Запись во флэш-память", kFlashCell, 0, 0, 0, ""},
-    {"chip.eeprom-cell", "Программатор", "Запись в EEPROM", kEepromCell, 0, 0, 0, ""},
+    {"programmer.state", "Программатор", "Программатор", kProgrammer, 0, 0, 0, "", kActsAtOnce},
+    {"chip.eeprom", "Программатор", "EEPROM микросхемы", kEeprom, 0, 0, 0, "", kActsNewUnit},
+    {"chip.lock", "Программатор", "Защита микросхемы", kLock, 1, 100, 2, "раз", kActsNewUnit},
+    {"chip.flash-cell", "Программатор", "Запись во флэш-память", kFlashCell, 0, 0, 0, "", kActsNewUnit},
+    {"chip.eeprom-cell", "Программатор", "Запись в EEPROM", kEepromCell, 0, 0, 0, "", kActsNewUnit},
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ void TelephoneLine::UnitCommand(std::uint16_t word, std::uint16_t status)
     startNs_ = clock_.NowNs();
     delivered_ = 0;
     unanswered_ = false;
+    unacknowledged_ = false;
     eventsGiven_.assign(script_.events.size(), false);
     if (receiver_ && script_.lineHeldMs != 0)
         receiver_->HoldLineUntil(EndAfter(startNs_, script_.lineHeldMs));
@@ -69,8 +70,10 @@ void TelephoneLine::Advance()
             unanswered_ = true;
             continue;
         }
-        if (Attenuated() && script_.attenuatedLost)
+        if (Attenuated() && script_.attenuatedLost) {
+            unacknowledged_ = true;
             continue;
+        }
         std::uint8_t status = Attenuated() ? script_.attenuatedStatus.value_or(0) : 0;
         for (const ReceiverScript::FaultyMessage& f : script_.faultyMessages)
             if ((f.message == 0 || f.message == number) && (f.series == 0 || f.series == series_))

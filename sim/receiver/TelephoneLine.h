@@ -35,6 +35,9 @@ public:
     // Whether a message of the series under way came while the receiver was not receiving
     // (no start of reception, or a stop since): nobody took the unit's call.
     bool CallUnanswered() const { return unanswered_; }
+    // Whether a message of the series under way was lost to the attenuation: the receiver
+    // took the call and never heard the message, so it never acknowledged it.
+    bool MessageUnacknowledged() const { return unacknowledged_; }
 
 private:
     void End();
@@ -48,5 +51,6 @@ private:
     std::int64_t startNs_ = 0;
     int delivered_ = 0;
     bool unanswered_ = false;
+    bool unacknowledged_ = false;
     std::vector<bool> eventsGiven_;
 };

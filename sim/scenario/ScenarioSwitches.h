@@ -28,7 +28,29 @@ struct ScenarioSwitch {
     int maximum = 0;
     int initial = 0;
     std::string_view numberLabel;
+    // When a move of the switch reaches the running station, as the panel says it beside
+    // the switch: one of the kActs... texts below.
+    std::string_view acts;
 };
+
+// When a switch acts, in the panel's words. The devices take a new script at once, but
+// each reads the part a switch changes at its own moment:
+// - the stand's outputs, the unit's wire, the programmer, the network controller and the
+//   power line, the receiver's replies and reception: at the next byte, frame, request or
+//   reading of the stand;
+inline constexpr std::string_view kActsAtOnce = "действует сразу";
+// - a result code: when the unit ends an operation, the running one included, so the
+//   status that reports its end carries the new code;
+inline constexpr std::string_view kActsAtOperationEnd = "действует и на идущую операцию: с её завершения";
+// - what the unit answers to a command and how long an operation runs: from the next
+//   command that starts one;
+inline constexpr std::string_view kActsNextCommand = "действует со следующей команды блоку";
+// - the operator at the unit's supply: from the next start of the power-supply check;
+inline constexpr std::string_view kActsNextSupplyCheck = "действует со следующей проверки питания";
+// - the receivers attached: once none is open, at the station's next search;
+inline constexpr std::string_view kActsNextSearch = "действует со следующего поиска приёмника";
+// - the chip: a new unit is put on the stand, its memories prepared anew.
+inline constexpr std::string_view kActsNewUnit = "ставит на стенд новый блок";
 
 // Every switch of every simulated device, grouped by device.
 std::span<const ScenarioSwitch> ScenarioSwitches();

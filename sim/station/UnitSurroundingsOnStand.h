@@ -2,7 +2,10 @@
 // What the unit's firmware meets around it on the stand: its supply and load (sim/power),
 // and the receiver that must take the calls of its message series. A series whose calls
 // reached a receiver that was not receiving (no start of reception, or a stop since) ends
-// as the unit ends it when nobody answers: result 12, "Нет ответа от RQ550L".
+// as the unit ends it when nobody answers: result 12, "Нет ответа от RQ550L"; one whose
+// message the receiver took the call for and never heard (lost to the attenuation) ends
+// as the unit ends it without the receiver's acknowledgement: 13, "Нет подтверждения от
+// RQ550L".
 #include "sim/power/UnitSupply.h"
 #include "sim/receiver/TelephoneLine.h"
 #include "sim/unit/UnitSurroundings.h"
@@ -20,6 +23,8 @@ public:
     {
         if (word == kUnitSeriesCommand && scripted == 0 && line_.CallUnanswered())
             return kUnitResultNoReceiver;
+        if (word == kUnitSeriesCommand && scripted == 0 && line_.MessageUnacknowledged())
+            return kUnitResultNoAcknowledgement;
         return supply_.Result(word, scripted);
     }
 

@@ -44,8 +44,10 @@ public:
     ~VirtualStation();
 
     // Another scenario while the station runs (the training stand's switches). Each
-    // device acts on its part from the next command, byte, frame or request it receives;
-    // the counts its rules go by (a word's arrivals, the requests since switch-on) go on.
+    // device acts on its part from the next command, byte, frame or request it receives
+    // (the unit's result codes from the end of the operation running, that one included;
+    // the operator at the supply from the next 3900); the counts its rules go by (a
+    // word's arrivals, the requests since switch-on) go on.
     // A changed list of receivers holds from the station's next search for them; a chip
     // that differs from the one in force is a new unit put on the stand, prepared as at
     // start. The station's name and calendar and the operator's lines are no device's:

@@ -63,12 +63,15 @@ void UnitOperations::EndIfDue()
 {
     if (!running_ || !Due())
         return;
-    // The unit measures what its pins show as its operation ends; its supply and load
-    // may change the result too.
-    std::uint8_t result = pins_ ? MeasuredResult(running_->word, running_->result, *pins_) : running_->result;
+    // The result is the one the rules give as the operation ends, so a result changed
+    // while it runs (the training stand's switch) is the one the next status shows. The
+    // unit measures what its pins show as its operation ends; its supply and load may
+    // change the result too.
+    const Behaviour b = BehaviourOf(running_->word, running_->arrival);
+    std::uint8_t result = pins_ ? MeasuredResult(running_->word, b.result, *pins_) : b.result;
     if (surroundings_)
         result = surroundings_->Result(running_->word, result);
-    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result | (running_->keepPowerFlag ? kUnitPowerFlag : 0));
+    lastStatus_ = static_cast<std::uint16_t>(kUnitDone | result | (b.keepPowerFlag ? kUnitPowerFlag : 0));
     lastResult_ = result;
     running_.reset();
 }
@@ -96,7 +99,7 @@ std::uint16_t UnitOperations::Execute(std::uint16_t word)
     // A new start replaces an operation still running, as the firmware's main loop does.
     const std::int64_t ms = b.durationMs < 0 ? 0 : b.durationMs > kLongestMs ? kLongestMs : b.durationMs;
     const std::int64_t endNs = b.durationMs == kUnitNeverEnds ? kUnitNeverEnds : clock_.NowNs() + ms * kNsPerMs;
-    running_ = Operation {word, b.result, endNs, b.keepPowerFlag, clock_.NowNs()};
+    running_ = Operation {word, arrival, endNs, clock_.NowNs()};
     if (surroundings_)
         surroundings_->Arrived(word, clock_.NowNs(), endNs);
     // The start is answered as running even when its time is 0: the end shows at the next poll.

@@ -17,8 +17,10 @@ class UnitOperations {
 public:
     UnitOperations(Clock& clock, std::vector<UnitCommandRule> rules);
 
-    // The rules for the words that arrive from now on; what runs keeps the behaviour it
-    // started with, and the arrivals go on being counted from switch-on.
+    // The rules for the words that arrive from now on, and for the end of what runs: an
+    // operation keeps the reply and the time it started with, and takes its result code
+    // (and the power flag kept) from the rules it meets as it ends. The arrivals go on
+    // being counted from switch-on.
     void SetRules(std::vector<UnitCommandRule> rules) { rules_ = std::move(rules); }
 
     // Runs a command word and returns the status word that answers it.
@@ -52,9 +54,8 @@ private:
     };
     struct Operation {
         std::uint16_t word;
-        std::uint8_t result;
+        int arrival;         // which arrival of the word started it, for the rules at its end
         std::int64_t endNs;  // kUnitNeverEnds: until aborted
-        bool keepPowerFlag;
         std::int64_t startNs;
     };
 

@@ -13,9 +13,10 @@ inline constexpr std::uint16_t kUnitRunning = 0x4000;    // low byte: code of th
 inline constexpr std::uint16_t kUnitDone = 0x2000;       // low byte: result code
 inline constexpr std::uint16_t kUnitPowerFlag = 0x1000;  // only while the power-supply test runs
 
-inline constexpr std::uint8_t kUnitResultNoReceiver = 12;   // "Нет ответа от RQ550L"
-inline constexpr std::uint8_t kUnitResultStopped = 250;     // "Операция прекращена"
-inline constexpr std::uint8_t kUnitResultBadCommand = 254;  // "Неверная команда"
+inline constexpr std::uint8_t kUnitResultNoReceiver = 12;         // "Нет ответа от RQ550L"
+inline constexpr std::uint8_t kUnitResultNoAcknowledgement = 13;  // "Нет подтверждения от RQ550L"
+inline constexpr std::uint8_t kUnitResultStopped = 250;           // "Операция прекращена"
+inline constexpr std::uint8_t kUnitResultBadCommand = 254;        // "Неверная команда"
 
 // An operation that runs until the station aborts it.
 inline constexpr std::int64_t kUnitNeverEnds = -1;

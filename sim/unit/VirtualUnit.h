@@ -76,7 +76,8 @@ public:
     std::optional<std::uint8_t> LastResult() const { return operations_.LastResult(); }
 
     // A new script from the next byte on (sim/unit/UnitScript.h): the command rules for
-    // the words that arrive from then, the wire faults for the bytes. The exchanges and
+    // the words that arrive from then and for the result of the operation that ends next
+    // (one already running included), the wire faults for the bytes. The exchanges and
     // each word's arrivals go on being counted from switch-on.
     void SetScript(const UnitScript& script);
     // The unit's supply and load (sim/power), which may end an operation or change its result.

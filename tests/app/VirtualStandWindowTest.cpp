@@ -70,12 +70,12 @@ int ChoiceOf(std::string_view id, std::string_view lines)
     return -1;
 }
 
-// The first switch that takes a number, and the index of that choice.
-std::pair<const ScenarioSwitch*, int> NumberedSwitch()
+// The first switch that takes a number, other than `besides`, and the index of that choice.
+std::pair<const ScenarioSwitch*, int> NumberedSwitch(std::string_view besides)
 {
     for (const ScenarioSwitch& sw : ScenarioSwitches())
         for (std::size_t i = 0; i < sw.choices.size(); ++i)
-            if (sw.choices[i].lines.find("{}") != std::string_view::npos)
+            if (sw.id != besides && sw.choices[i].lines.find("{}") != std::string_view::npos)
                 return {&sw, static_cast<int>(i)};
     return {nullptr, -1};
 }
@@ -284,7 +284,7 @@ TEST_F(VirtualStand, SavedSwitchesOpenInAnotherPanelAsTheyWere)
         auto windows = Open("calendar 2026-03-01 10:00:00\n");
         VirtualStandWindow& panel = *windows->Stand();
         panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
-        const auto [numbered, choice] = NumberedSwitch();
+        const auto [numbered, choice] = NumberedSwitch("stand.ind");
         ASSERT_NE(numbered, nullptr);
         panel.ChoiceBox(numbered->id)->setCurrentIndex(choice);
         ASSERT_FALSE(panel.NumberBox(numbered->id)->isHidden());
@@ -356,9 +356,9 @@ TEST_F(VirtualStand, AScenarioThatDoesNotReadOrCannotBeWrittenIsReportedAndChang
 // The scenario's own line already says how IND behaves: the switch may not say it again.
 TEST_F(VirtualStand, ASwitchTheScenarioContradictsIsRefusedInABoxAndGoesBack)
 {
-    auto windows = Open("stand ind falls 2\n");
+    auto windows = Open("stand ind high 2s\n");
     VirtualStandWindow& panel = *windows->Stand();
-    EXPECT_EQ(panel.OtherLinesLabel->text().toStdString(), "stand ind falls 2");
+    EXPECT_EQ(panel.OtherLinesLabel->text().toStdString(), "stand ind high 2s");
     const std::string before = panel.Switchboard().Text();
     panel.ChoiceBox("stand.ind")->setCurrentIndex(ChoiceOf("stand.ind", "stand ind stuck high"));
     ASSERT_EQ(boxes.texts.size(), 1);
@@ -366,7 +366,7 @@ TEST_F(VirtualStand, ASwitchTheScenarioContradictsIsRefusedInABoxAndGoesBack)
     // In the panel's words: the switch's caption and position, and the line as the panel
     // lists it; not the line numbers of a text the trainer never saw.
     EXPECT_EQ(boxes.texts[0].toStdString(), "Переключатель \"Выход IND блока\" не встал в положение \"залип в 1\": о "
-                                            "том же говорит строка сценария \"stand ind falls 2\" (в \"Другие строки "
+                                            "том же говорит строка сценария \"stand ind high 2s\" (в \"Другие строки "
                                             "сценария\")");
     EXPECT_EQ(panel.ChoiceBox("stand.ind")->currentIndex(), 0);
     EXPECT_EQ(panel.Switchboard().Text(), before);

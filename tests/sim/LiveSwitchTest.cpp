@@ -2,6 +2,7 @@
 // VirtualStation::Rescript acts from the next command on exactly as the same scenario
 // given at start; and the view of the devices, which only looks.
 #include "firmware/SettingsBlock.h"
+#include "sim/scenario/ScenarioSwitchboard.h"
 #include "sim/station/StationView.h"
 #include "upo/UpoPacket.h"
 #include "station/ActionTable.h"
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,225 @@ TEST(LiveSwitch, ALineSetLiveActsAsTheSameLineGivenAtStart)
         const Outcome healthy = RunStation("", c.actions, settings);
         EXPECT_EQ(live, atStart);
         EXPECT_NE(healthy, atStart) << "the fault does not show in this action";
+    }
+}
+
+// The settings a fault needs to show: the revision's power-supply test, the cyclic
+// operations, the loads' read-back check.
+enum class Needs { Nothing, Revision5, Revision6, Cycles, VerifyWrites };
+
+void Apply(Needs needs, StationSettings& settings)
+{
+    settings.RbRev5 = needs == Needs::Revision5;
+    settings.RbRev6 = needs == Needs::Revision6;
+    settings.CBCycles = needs == Needs::Cycles;
+    settings.VerifyWrites = needs == Needs::VerifyWrites;
+}
+
+// Where each fault position of every switch shows: the actions, and what they need.
+struct Showing {
+    std::vector<TActionId> actions;
+    Needs needs = Needs::Nothing;
+    // The actions give a verdict the fault must turn: false for an adjustment, for the
+    // cyclic operations (a test in cycles ends only with "Прервать" or the unit's code),
+    // and for a load that copes with the chip and says so in the log.
+    bool verdict = true;
+};
+
+// Keyed by the switch's id and the position's label, as the panel shows it.
+const std::map<std::pair<std::string_view, std::string_view>, Showing>& WhereFaultsShow()
+{
+    static const std::map<std::pair<std::string_view, std::string_view>, Showing> rows = {
+        {{"stand.ind", "залип в 1"}, {{ActTIndication}}},
+        {{"stand.ind", "залип в 0"}, {{ActTIndication}}},
+        {{"stand.ind", "гаснет после падений, раз"}, {{ActTIndication}}},
+        {{"stand.ind", "горит после подъёмов, раз"}, {{ActTIndication}}},
+        {{"stand.ind", "медленно, 1,5 с на уровень"}, {{ActTIndication}}},
+        {{"stand.ind", "медленно, с 0, 1,5 с на уровень"}, {{ActTIndication}}},
+        {{"stand.relay", "залипло в 1"}, {{ActTLine}}},
+        {{"stand.relay", "залипло в 0"}, {{ActTLine}}},
+        {{"stand.relay", "отпускается после падений, раз"}, {{ActTLine}}},
+        {{"stand.relay", "держится после подъёмов, раз"}, {{ActTLine}}},
+        {{"stand.relay", "медленно, 3 с на уровень"}, {{ActTLine}}},
+        {{"stand.relay", "медленно, замкнуто с начала, 3 с на уровень"}, {{ActTLine}}},
+
+        {{"unit.wire", "молчит"}, {{ActTGeneric}}},
+        {{"unit.wire", "искажает символы"}, {{ActTGeneric}}},
+        {{"unit.wire", "искажает символы, раз подряд"}, {{ActTGeneric}}},
+        {{"unit.wire", "неверная конечная метка, раз подряд"}, {{ActTGeneric}}},
+        {{"unit.wire", "конечная метка 0x28"}, {{ActTGeneric}}},
+        {{"unit.exchange", "искажены все символы обмена №"}, {{ActTGeneric}}},
+        {{"unit.exchange", "молчит на общем тесте (3D00)"}, {{ActTGeneric}}},
+        {{"unit.exchange", "искажает статус общего теста (3D00)"}, {{ActTGeneric}}},
+        {{"unit.operation", "не прекращает операцию"}, {{ActTGeneric}}},
+        {{"unit.operation", "общий тест не запускается (20FE)"}, {{ActTGeneric}}},
+        {{"unit.operation", "общий тест: чужой код запуска (4009)"}, {{ActTGeneric}}},
+        {{"unit.operation", "общий тест не завершается"}, {{ActTGeneric}}},
+        {{"unit.operation", "питание: запуск без флага (4039)"}, {{ActTPower}, Needs::Revision5}},
+        {{"unit.operation", "реле телефона (4100) работает, с"}, {{ActTLine}}},
+        {{"unit.general", "код результата"}, {{ActTGeneric}}},
+        {{"unit.keyboard", "код результата"}, {{ActTKeyboard}}},
+        {{"unit.indication", "код результата"}, {{ActTIndication}}},
+        {{"unit.sound", "код результата"}, {{ActTSound}}},
+        {{"unit.trinket", "код результата"}, {{ActTTrinket}}},
+        {{"unit.line", "код результата"}, {{ActTLine}}},
+        {{"unit.relay", "код результата"}, {{ActTRelay}}},
+        {{"unit.power", "код результата"}, {{ActTPower}, Needs::Revision5}},
+        {{"unit.power", "флаг питания не снимается"}, {{ActTPower}, Needs::Revision5}},
+        {{"unit.voltage", "код результата"}, {{ActTPower}, Needs::Revision6}},
+        {{"unit.series", "код результата"}, {{ActLineMsg}}},
+        {{"unit.line-adjust", "код результата"}, {{ActLineAdjust}, Needs::Nothing, false}},
+        {{"unit.cycles", "клавиатура: код через 30 с"}, {{ActTKeyboard}, Needs::Cycles, false}},
+        {{"unit.cycles", "реле: код через 10 с"}, {{ActTRelay}, Needs::Cycles, false}},
+        {{"unit.cycles", "линия: код через 10 с"}, {{ActTLine}, Needs::Cycles, false}},
+        {{"unit.loops", "обрыв шлейфа 1"}, {{ActTSensor}}},
+        {{"unit.loops", "обрыв шлейфа 2"}, {{ActTSensor}}},
+        {{"unit.loops", "обрыв шлейфа 3"}, {{ActTSensor}}},
+        {{"unit.loops", "обрыв шлейфа 4"}, {{ActTSensor}}},
+        {{"unit.loops", "замыкание шлейфа 1"}, {{ActTSensor}}},
+        {{"unit.loops", "замыкание шлейфа 2"}, {{ActTSensor}}},
+        {{"unit.loops", "замыкание шлейфа 3"}, {{ActTSensor}}},
+        {{"unit.loops", "замыкание шлейфа 4"}, {{ActTSensor}}},
+
+        {{"programmer.state", "не отвечает"}, {{ActTGeneric}}},
+        {{"programmer.state", "не подключён"}, {{ActDeviceCheck}}},
+        {{"chip.eeprom", "стёрта"}, {{ActProbe20}, Needs::Nothing, false}},
+        {{"chip.eeprom", "неверная контрольная сумма"}, {{ActProbe20}, Needs::Nothing, false}},
+        {{"chip.lock", "держится стираний"}, {{ActProbe20, ActTGeneric}}},
+        {{"chip.flash-cell", "0x0100 не записывается"}, {{ActProbe20}, Needs::VerifyWrites}},
+        {{"chip.eeprom-cell", "0x002C не записывается"}, {{ActPN420}, Needs::VerifyWrites}},
+
+        {{"network.controller", "молчит"}, {{ActTNet}}},
+        {{"network.controller", "не подтверждает кадры"}, {{ActTNet}}},
+        {{"network.controller", "не подтверждает чтение состояния"}, {{ActTNet}}},
+        {{"network.controller", "не подтверждает приём слова"}, {{ActTNet}}},
+        {{"network.controller", "неверная длина принятого слова"}, {{ActTNet}}},
+        {{"network.controller", "ответ блока 0000"}, {{ActTNet}}},
+        {{"network.controller", "версия"}, {{ActTNet}}},
+        {{"network.losses", "доля ответов, %"}, {{ActTNet}}},
+        {{"network.losses", "все после запроса №"}, {{ActTNet}}},
+        {{"network.losses", "каждый N-й ответ"}, {{ActTNet}}},
+        {{"network.attenuation", "доля запросов"}, {{ActTNet}}},
+        {{"network.supply", "не выключает"}, {{ActTPower}, Needs::Revision5}},
+        {{"network.supply", "выключает через, с"}, {{ActTPower}, Needs::Revision5}},
+        {{"network.supply", "не включает снова"}, {{ActTPower}, Needs::Revision5}},
+
+        {{"receiver.state", "не подключён"}, {{ActLineMsg}}},
+        {{"receiver.state", "с другим номером"}, {{ActLineMsg}}},
+        {{"receiver.state", "два, настроенный вторым"}, {{ActLineMsg}}},
+        {{"receiver.replies", "не отвечает"}, {{ActLineMsg}}},
+        {{"receiver.replies", "ответ на опознание, код"}, {{ActLineMsg}}},
+        {{"receiver.replies", "ошибка на пуск приёма, код"}, {{ActLineMsg}}},
+        {{"receiver.replies", "ответ на освобождение сообщения, код"}, {{ActLineMsg}}},
+        {{"receiver.replies", "старые пакеты при открытии, число"}, {{ActLineMsg}}},
+        {{"receiver.replies", "пуск приёма не отправляется"}, {{ActLineMsg}}},
+        {{"receiver.replies", "ответ на опознание позже на 300 мс"}, {{ActLineMsg}}},
+        {{"receiver.replies", "ответ на пуск приёма не приходит"}, {{ActLineMsg}}},
+        {{"receiver.reception", "все со статусом"}, {{ActLineMsg}}},
+        {{"receiver.reception", "второе первой серии со статусом"}, {{ActLineMsg}}},
+        {{"receiver.reception", "при затухании со статусом"}, {{ActLineMsg}}},
+        {{"receiver.reception", "при затухании теряются"}, {{ActLineMsg}}},
+        {{"receiver.reception", "сообщений в серии"}, {{ActLineMsg}}},
+        {{"receiver.busy", "занят после серии, с"}, {{ActLineMsg}}},
+        {{"receiver.busy", "держит линию, с"}, {{ActLineMsg}}},
+        {{"receiver.busy", "событие 0x40 через 15 с"}, {{ActLineMsg}}},
+    };
+    return rows;
+}
+
+bool Failed(const Outcome& o)
+{
+    return std::find(o.results.begin(), o.results.end(), "Ошибка") != o.results.end() || !o.boxes.empty();
+}
+
+// Every fault position of every switch, at the switch's initial number, moved through the
+// panel's switchboard on a healthy running station, shows as the same position's scenario
+// given at start: the same log, boxes and labels. It shows at all (the run differs from a
+// healthy one), and a switch's first fault position fails its test. A switch or position
+// without a row here fails the test, so a new one comes with the place where it shows.
+TEST(LiveSwitch, EveryFaultPositionOfEverySwitchActsAsItsScenarioGivenAtStart)
+{
+    const auto& rows = WhereFaultsShow();
+    std::set<std::pair<std::string_view, std::string_view>> used;
+    std::map<std::pair<std::vector<TActionId>, Needs>, Outcome> healthy;
+    for (const ScenarioSwitch& sw : ScenarioSwitches()) {
+        for (std::size_t c = 1; c < sw.choices.size(); ++c) {
+            const std::string what = std::string(sw.id) + " / " + std::string(sw.choices[c].label);
+            SCOPED_TRACE(what);
+            const auto row = rows.find({sw.id, sw.choices[c].label});
+            if (row == rows.end()) {
+                ADD_FAILURE() << "no row for " << what << ": where does it show?";
+                continue;
+            }
+            used.insert(row->first);
+            const Showing& showing = row->second;
+            ScenarioSwitchboard board;
+            board.Set(sw.id, {c, sw.initial});
+            const auto needs = [&showing](LiveStation& s) { Apply(showing.needs, s.shell.settings); };
+            const Outcome atStart = RunStation(board.Text(), showing.actions, needs);
+            const Outcome live = RunStation("", showing.actions, [&](LiveStation& s) {
+                needs(s);
+                s.sim.Rescript(board.Current());
+            });
+            const auto key = std::make_pair(showing.actions, showing.needs);
+            if (!healthy.contains(key))
+                healthy.emplace(key, RunStation("", showing.actions, needs));
+            const Outcome& well = healthy.at(key);
+            EXPECT_EQ(live.log, atStart.log);
+            EXPECT_EQ(live.boxes, atStart.boxes);
+            EXPECT_EQ(live.results, atStart.results);
+            EXPECT_TRUE(atStart.log != well.log || atStart.results != well.results || atStart.boxes != well.boxes)
+                << "the fault does not show in these actions:\n" << board.Text();
+            if (c == 1 && showing.verdict) {
+                EXPECT_FALSE(Failed(well));
+                EXPECT_TRUE(Failed(atStart)) << "the first fault position passes its test:\n" << board.Text();
+            }
+        }
+    }
+    for (const auto& [key, showing] : rows)
+        EXPECT_TRUE(used.contains(key)) << "a row for no switch: " << key.first << " / " << key.second;
+}
+
+// A result code switched while its operation runs is the one the unit reports at its end:
+// the run is the run of the code given at start, and switched back to health while the
+// operation runs, the run is a healthy one.
+TEST(LiveSwitch, AResultCodeSwitchedWhileTheOperationRunsIsTheOneItsEndReports)
+{
+    const struct {
+        const char* lines;
+        TActionId action;
+        std::uint16_t word;
+    } cases[] = {
+        {"unit 3D00 result 251", ActTGeneric, 0x3D00},
+        {"unit 1100 result 1", ActTIndication, 0x1100},
+        {"unit 1900 result 1\nunit 1901 result 1", ActTSound, 0x1900},
+        {"unit 1500 result 16\nunit 1501 result 16\nunit 1502 result 16\nunit 1503 result 16", ActTSensor, 0x1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        // Switches to `to` at the first pump that finds the word's operation running.
+        const auto switchedWhileRunning = [&c](const char* from, const char* to) {
+            int switched = 0;
+            const Outcome outcome = RunStation(from, {c.action}, [&](LiveStation& s) {
+                s.shell.onPump = [&switched, &s, &c, to] {
+                    if (switched == 0 && s.sim.unit.RunningCommandSeen() == c.word) {
+                        s.sim.Rescript(ParseScenario(to));
+                        ++switched;
+                    }
+                };
+            });
+            EXPECT_EQ(switched, 1);
+            return outcome;
+        };
+        const Outcome faulty = RunStation(c.lines, {c.action});
+        const Outcome healthy = RunStation("", {c.action});
+        ASSERT_NE(faulty.results, healthy.results);
+        const Outcome broken = switchedWhileRunning("", c.lines);
+        EXPECT_EQ(broken.log, faulty.log);
+        EXPECT_EQ(broken.results, faulty.results);
+        const Outcome healed = switchedWhileRunning(c.lines, "");
+        EXPECT_EQ(healed.log, healthy.log);
+        EXPECT_EQ(healed.results, healthy.results);
     }
 }
 

@@ -145,7 +145,7 @@ TEST(ScenarioSwitchboard, SavingKeepsTheFileAndChangesOnlyTheMovedSwitchesLines)
 TEST(ScenarioSwitchboard, AMoveTheScenarioCannotTakeIsRefusedInThePanelsWordsAndChangesNothing)
 {
     ScenarioSwitchboard board;
-    board.Load("# IND by hand\n\nstand ind falls 2\n");
+    board.Load("# IND by hand\n\nstand ind high 2s\n");
     const std::string before = board.Text();
     const ScenarioSwitch& ind = *FindScenarioSwitch("stand.ind");
     try {
@@ -154,12 +154,12 @@ TEST(ScenarioSwitchboard, AMoveTheScenarioCannotTakeIsRefusedInThePanelsWordsAnd
     } catch (const StationError& e) {
         EXPECT_EQ(std::string(e.what()), "Переключатель \"" + std::string(ind.label) + "\" не встал в положение \"" +
                                              std::string(ind.choices[1].label) +
-                                             "\": о том же говорит строка сценария \"stand ind falls 2\" (в "
+                                             "\": о том же говорит строка сценария \"stand ind high 2s\" (в "
                                              "\"Другие строки сценария\")");
     }
     EXPECT_EQ(board.PositionOf("stand.ind").choice, 0u);
     EXPECT_EQ(board.Text(), before);
-    EXPECT_EQ(board.Current().stand.ind.stopAfterFalls, 2);
+    EXPECT_EQ(board.Current().stand.ind.highMs, 2000);
 }
 
 TEST(ScenarioSwitchboard, AScenarioThatDoesNotReadChangesNothing)

@@ -27,6 +27,35 @@ TEST(UnitOperations, EveryStartCommandIsAcceptedWithItsCode)
     }
 }
 
+// A new script reaches the operation already running at its end: the result (and the
+// power flag kept) are the ones the rules give then, the time the one it started with.
+// An operation the unit has already ended keeps its result.
+TEST(UnitOperations, ARunningOperationEndsWithTheResultOfTheRulesAtItsEnd)
+{
+    const struct {
+        const char* scenario;
+        std::uint16_t word;
+        std::int64_t durationMs;
+        std::uint16_t done;
+    } cases[] = {
+        {"unit 3D00 result 0xFB time 2s", 0x3D00, 9000, 0x20FB},
+        {"unit 3900 keep-flag", 0x3900, 15000, 0x3000},
+        {"unit 1500 result 0x11", 0x1500, 2000, 0x2011},
+        {"unit 3D00/2 result 0xFB", 0x3D00, 9000, 0x2000},  // the running one is the first arrival
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        UnitBench b;
+        b.wire.Exchange(c.word);
+        const std::int64_t end = b.LastRunNs() + c.durationMs * kMs;
+        b.unit.SetScript(ParseScenario(c.scenario).unit);
+        EXPECT_EQ(b.PollRunAt(end - 1).value_or(0) & 0x6000, 0x4000) << "its time is the one it started with";
+        EXPECT_EQ(b.PollRunAt(end), c.done);
+        b.unit.SetScript({});
+        EXPECT_EQ(b.PollRunAt(end + 1'000 * kMs), c.done) << "an ended operation keeps its result";
+    }
+}
+
 struct RunCase {
     const char* scenario;
     std::uint16_t word;
