@@ -527,6 +527,13 @@ QWidget* VirtualStandWindow::BuildSwitches()
     list->setObjectName(QStringLiteral("SwitchesList"));
     auto* groups = new QVBoxLayout(list);
 
+    auto* atOnce = new QLabel(QStringLiteral("Переключатели действуют сразу, с ближайшей команды устройству, "
+                                             "кроме отмеченных."),
+                              list);
+    atOnce->setObjectName(QStringLiteral("LbSwitchesAct"));
+    atOnce->setWordWrap(true);
+    groups->addWidget(atOnce);
+
     const std::span<const ScenarioSwitch> all = ScenarioSwitches();
     switches_.reserve(all.size());
     QGroupBox* group = nullptr;
@@ -566,8 +573,22 @@ QWidget* VirtualStandWindow::BuildSwitches()
         row->addWidget(controls.numberLabel);
 
         const int line = rows++;
-        grid->addWidget(new QLabel(Q(sw.label), group), line, 0);
+        auto* caption = new QLabel(Q(sw.label), group);
+        caption->setToolTip(Q(sw.acts));
+        controls.choice->setToolTip(Q(sw.acts));
+        grid->addWidget(caption, line, 0);
         grid->addWidget(field, line, 1);
+        // When the switch acts, under it where that is not at once.
+        if (!sw.acts.empty() && sw.acts != kActsAtOnce) {
+            auto* acts = new QLabel(Q(sw.acts), group);
+            acts->setObjectName(Q(sw.id) + QStringLiteral(".acts"));
+            acts->setWordWrap(true);
+            QFont small = acts->font();
+            small.setPointSizeF(small.pointSizeF() * 0.9);
+            acts->setFont(small);
+            acts->setForegroundRole(QPalette::PlaceholderText);
+            grid->addWidget(acts, rows++, 1);
+        }
         if (IsResultCode(sw)) {
             // What the code means, under the number: the unit's texts are long, and beside
             // it the longest would widen the panel past a small screen.

@@ -644,15 +644,16 @@ TEST_F(VirtualStand, AnExerciseHidesTheSwitchesUntilItsAnswerIsShown)
 // A switch at "норма" beside a kept line that says otherwise is marked.
 TEST_F(VirtualStand, AHealthySwitchThatAKeptLineContradictsIsMarked)
 {
-    auto windows = Open("network lose every 10\n");
+    auto windows = Open("unit 3D00/2 result 251\n");
     VirtualStandWindow& panel = *windows->Stand();
     panel.show();
-    const QLabel* mark = panel.OverriddenMark("network.losses");
+    const QLabel* mark = panel.OverriddenMark("unit.general");
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isVisible());
-    EXPECT_TRUE(mark->text().contains(QStringLiteral("\"network lose every 10\""))) << mark->text().toStdString();
-    EXPECT_FALSE(panel.OverriddenMark("stand.ind")->isVisible());
-    panel.ChoiceBox("network.losses")->setCurrentIndex(1);
+    EXPECT_TRUE(mark->text().contains(QStringLiteral("\"unit 3D00/2 result 251\""))) << mark->text().toStdString();
+    EXPECT_FALSE(panel.OverriddenMark("unit.keyboard")->isVisible());
+    panel.ChoiceBox("unit.general")->setCurrentIndex(1);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(mark->isVisible()) << "a switch at a fault says what it adds itself";
 }
 
