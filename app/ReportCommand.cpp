@@ -36,10 +36,11 @@ int UsageError(const QString& message)
 }
 
 // The page says when it was made, in the station's local time.
-std::string PageMadeAt(const QString& journalFolder, const ReportPeriod& period, const QDateTime& now)
+std::string PageMadeAt(const QString& journalFolder, const ReportPeriod& period, const QDateTime& now,
+                       const ReportChoice& choice = {})
 {
-    return MakeReport(
-        {journalFolder.toStdString(), period, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString()});
+    return MakeReport({journalFolder.toStdString(), period, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString(),
+                       choice.format, choice.unitNumber});
 }
 
 // "--out -": the page on standard output, for a pipe or a redirection. Raises StationError
@@ -60,7 +61,7 @@ bool IsReportCommandLine(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             return false;
-        for (const char* option : {"--report", "--from", "--to", "--out"}) {
+        for (const char* option : {"--report", "--from", "--to", "--out", "--unit", "--format"}) {
             const std::size_t length = std::strlen(option);
             if (std::strncmp(argv[i], option, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
                 return true;
@@ -87,12 +88,13 @@ ReportFolders StationReportFolders(bool virtualStation)
 }
 
 std::string WriteReportIntoDataFolder(const QString& journalFolder, const QString& dataFolder,
-                                      const ReportPeriod& period)
+                                      const ReportPeriod& period, const ReportChoice& choice)
 {
     const QDateTime now = QDateTime::currentDateTime();
     return WriteNewReportFile(JoinPath(dataFolder.toStdString(), "reports"),
                               now.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString(),
-                              PageMadeAt(journalFolder, period, now));
+                              PageMadeAt(journalFolder, period, now, choice),
+                              choice.format == ReportFormat::Csv ? ".csv" : ".html");
 }
 
 int RunReportCommand(const QStringList& arguments)
@@ -111,7 +113,13 @@ int RunReportCommand(const QStringList& arguments)
                                  QStringLiteral("файл"));
     const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
                                             QStringLiteral("Отчёт по журналу виртуального стенда."));
-    for (const QCommandLineOption& option : {report, from, to, out, virtualStation})
+    const QCommandLineOption unit(QStringLiteral("unit"),
+                                  QStringLiteral("История УОО с <номером>: все его записи по всем станциям и дням."),
+                                  QStringLiteral("номер"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("html — страница (по умолчанию), csv — строка на каждый УОО."),
+                                    QStringLiteral("формат"));
+    for (const QCommandLineOption& option : {report, from, to, out, unit, format, virtualStation})
         parser.addOption(option);
     if (!parser.parse(arguments))
         return UsageError(parser.errorText());
@@ -120,7 +128,7 @@ int RunReportCommand(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return UsageError(QStringLiteral("лишний аргумент %1").arg(parser.positionalArguments().front()));
     if (!parser.isSet(report)) {
-        for (const QCommandLineOption& option : {from, to, out})
+        for (const QCommandLineOption& option : {from, to, out, unit, format})
             if (parser.isSet(option))
                 return UsageError(QStringLiteral("--%1 указывается только вместе с --report").arg(option.names().front()));
     }
@@ -141,15 +149,33 @@ int RunReportCommand(const QStringList& arguments)
     if (!period.from.empty() && !period.to.empty() && period.from > period.to)
         return UsageError(QStringLiteral("дата --from позже даты --to"));
 
+    ReportChoice choice;
+    if (parser.isSet(format)) {
+        const QString name = parser.value(format);
+        if (name == QStringLiteral("csv"))
+            choice.format = ReportFormat::Csv;
+        else if (name != QStringLiteral("html"))
+            return UsageError(QStringLiteral("неверный формат --format «%1»: нужен html или csv").arg(name));
+    }
+    if (parser.isSet(unit)) {
+        choice.unitNumber = parser.value(unit).trimmed().toStdString();
+        if (choice.unitNumber.empty())
+            return UsageError(QStringLiteral("--unit: номер УОО не указан"));
+        // A unit's history is every record of its number, whatever the dates.
+        if (parser.isSet(from) || parser.isSet(to))
+            return UsageError(QStringLiteral("--unit не указывается вместе с --from и --to: история УОО — все его записи"));
+    }
+
     try {
         const ReportFolders folders = StationReportFolders(parser.isSet(virtualStation));
         if (parser.isSet(out) && parser.value(out) == QStringLiteral("-")) {
-            WritePageToStandardOutput(PageMadeAt(folders.journal, period, QDateTime::currentDateTime()));
+            WritePageToStandardOutput(PageMadeAt(folders.journal, period, QDateTime::currentDateTime(), choice));
         } else if (parser.isSet(out)) {
             WriteReportFile(parser.value(out).toStdString(),
-                            PageMadeAt(folders.journal, period, QDateTime::currentDateTime()));
+                            PageMadeAt(folders.journal, period, QDateTime::currentDateTime(), choice));
         } else {
-            Say(stdout, QString::fromStdString(WriteReportIntoDataFolder(folders.journal, folders.data, period)));
+            Say(stdout,
+                QString::fromStdString(WriteReportIntoDataFolder(folders.journal, folders.data, period, choice)));
         }
     } catch (const std::exception& e) {
         Say(stderr, QStringLiteral("testpn420: %1").arg(QString::fromStdString(OperatorText(e))));

@@ -110,7 +110,13 @@ int Run(QApplication& app, bool noDisplay)
     const QCommandLineOption reportOut(QStringLiteral("out"),
                                        QStringLiteral("Отчёт: записать в <файл> («-» — в стандартный вывод)."),
                                        QStringLiteral("файл"));
-    for (const QCommandLineOption& option : {report, reportFrom, reportTo, reportOut})
+    const QCommandLineOption reportUnit(QStringLiteral("unit"),
+                                        QStringLiteral("Отчёт: история УОО с <номером> по всем станциям и дням."),
+                                        QStringLiteral("номер"));
+    const QCommandLineOption reportFormat(QStringLiteral("format"),
+                                          QStringLiteral("Отчёт: html (страница) или csv (строка на УОО)."),
+                                          QStringLiteral("формат"));
+    for (const QCommandLineOption& option : {report, reportFrom, reportTo, reportOut, reportUnit, reportFormat})
         parser.addOption(option);
     if (!parser.parse(QApplication::arguments()))
         return UsageError(parser.errorText());

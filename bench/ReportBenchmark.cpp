@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,18 +30,20 @@ const char* const kTests[] = {"ActTPower", "ActTGeneric", "ActTKeyboard", "ActTI
 const char* const kReasons[] = {"Нет ответа УОО", "Напряжение питания вне допуска", "Потеряно пакетов: 12 из 100",
                                 "Оператор: клавиша \"3\" не нажимается", "Нет сигнала; повтор↵не помог"};
 
-// A journal month of one station, in the station's format: 25 columns, ";", CR LF,
-// a byte order mark, written to `out` line by line. Same every time (a fixed seed).
+// A journal month of one station, in the station's format: 26 columns, ";", CR LF,
+// a byte order mark, written to `out` line by line. Every unit has its number; one in
+// ten is run a second time under it. Same every time (a fixed seed).
 void BusyMonth(std::ostream& out, int month, std::mt19937& random)
 {
     out << "\xEF\xBB\xBF"
            "Дата;Время;Действие;Название;Итог;Ошибка;Длительность (с);Файл прошивки;SHA-256 прошивки;"
            "Копия EEPROM;Прогон;Номер УОО;Станция;Оператор;Версия программы;Порт программатора;"
            "Программатор;Номер УПО;Причина;Код результата УОО;Послано пакетов;Потеряно пакетов;SEParam;"
-           "Подстройка;Длительность (мс)\r\n";
+           "Подстройка;Длительность (мс);Ошибочных сообщений\r\n";
     const int year = 2026 - (12 - month) / 12, monthOfYear = (month + 11) % 12 + 1;
     std::size_t records = 0;
     int secondOfMonth = 0;
+    std::string number;
     const auto add = [&](const char* action, bool passed, bool load, const std::string& run, const std::string& reason,
                          int milliseconds) {
         const int day = 1 + secondOfMonth / 86400 % 28, hour = secondOfMonth / 3600 % 24,
@@ -55,13 +58,21 @@ void BusyMonth(std::ostream& out, int month, std::mt19937& random)
                 q += c == '"' ? std::string("\"\"") : std::string(1, c);
             quoted = q + "\"";
         }
+        const std::string_view name = action;
+        const std::string packets =
+            name == "ActTNet" ? "50;" + std::to_string(passed ? random() % 6 : 11 + random() % 5) : std::string(";");
+        const std::string faulty = name == "ActLineMsg" ? std::to_string(passed ? 0 : 1 + random() % 3) : "";
         out << when << ';' << action << ";Название;" << verdict << ';' << quoted << ';' << milliseconds / 1000
-            << ".0;" << (load ? "PN420.hex;" + std::string(64, 'b') : ";") << ";;" << run
-            << ";17;ЦЕХ-1;ivanov;1.4;COM1;AVR910 v2;4711;" << quoted << ";0;;;;;" << milliseconds << "\r\n";
+            << ".0;" << (load ? "PN420.hex;" + std::string(64, 'b') : ";") << ";;" << run << ';' << number
+            << ";ЦЕХ-1;ivanov;1.4;COM1;AVR910 v2;4711;" << quoted << ";0;" << packets << ";;;" << milliseconds << ';'
+            << faulty << "\r\n";
         secondOfMonth += milliseconds / 1000 + 5;
         ++records;
     };
     for (int unit = 1; records < kMonthRecords; ++unit) {
+        const bool again = unit > 1 && random() % 10 == 0;
+        if (!again)
+            number = "SN-" + std::to_string(year * 100 + monthOfYear) + "-" + std::to_string(unit);
         const std::string run = "ЦЕХ-1-" + std::to_string(year * 100 + monthOfYear) + "-" + std::to_string(unit);
         add("ActProbe20", true, true, run, "", 20'000);
         for (const char* test : kTests) {

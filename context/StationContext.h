@@ -48,6 +48,7 @@ struct ActionNotes {
     std::optional<int> unitResultCode;  // low byte of the unit's done status
     std::optional<int> packetsSent;     // power-line link test
     std::optional<int> packetsLost;
+    std::optional<int> faultyMessages;  // message test: faulty messages the receiver took, both series
     std::optional<int> seParam;         // line adjustment: the parameter sent (0..7)
     std::string adjustmentOutcome;      // "прервана оператором", "закончена УОО, код N", ...
     // The operator's answer ended the unit's operation (the frame's answer step ran).

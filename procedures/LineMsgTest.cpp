@@ -3,6 +3,7 @@
 #include "core/ShellOps.h"
 #include "platform/StationError.h"
 #include "procedures/TestFrame.h"
+#include "procedures/TestLimits.h"
 #include "uoo/UooChannel.h"
 #include "upo/UpoLink.h"
 
@@ -72,7 +73,10 @@ void ServeSeries(StationContext& ctx, const TestFrameSpec& frame, int& faulty, i
     for (;;) {
         ctx.shell.ProcessMessages();
         int receiverState = 0;
-        faulty += ctx.upo.UpoReceiveMessages(receiverState);
+        const int received = ctx.upo.UpoReceiveMessages(receiverState);
+        faulty += received;
+        // The journal keeps the test's faulty messages, both series together.
+        ctx.notes.faultyMessages = ctx.notes.faultyMessages.value_or(0) + received;
         if (ctx.state.FAbortRequested != 0) {
             FrameAnswer(ctx, frame);
             ctx.upo.UpoStop();
@@ -112,6 +116,8 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
         // The raising style: a start the unit refuses raises.
         FrameStart(ctx, frame);
         ctx.shell.LogLine("Начинаю прием серии сообщений...");
+        if (!ctx.notes.faultyMessages)
+            ctx.notes.faultyMessages = 0;
         ctx.upo.UpoStartReceive();
         FrameShowDialog(ctx, frame);
         ServeSeries(ctx, frame, faulty, failures);
@@ -119,7 +125,7 @@ int RunPasses(StationContext& ctx, const TestFrameSpec& frame)
         FrameHideDialog(ctx, true);
         ctx.upo.UpoWaitIdle();
         // The faulty messages of a pass count however the pass ended.
-        if (faulty != 0)
+        if (faulty > kLineMsgMostFaulty)
             ++failures;
         if (ctx.state.FAbortRequested != 0) {
             // "Прервать" pressed during the poll that brought the unit's end of the pass

@@ -2,6 +2,7 @@
 
 #include "core/ShellOps.h"
 #include "procedures/TestFrame.h"
+#include "procedures/TestLimits.h"
 #include "stand/NetController.h"
 #include "stand/Stand.h"
 
@@ -10,9 +11,9 @@
 namespace {
 
 constexpr std::uint16_t kRequest = 0x0100;
-constexpr int kPackets = 50;
+constexpr int kPackets = kLinkTestPackets;
 constexpr int kFullSignalPackets = 20;
-constexpr int kMostErrors = 10;
+constexpr int kMostErrors = kLinkTestMostLost;
 constexpr std::uint32_t kSettleMs = 750;
 
 void SwitchAttenuationOut(StationContext& ctx)

@@ -4,6 +4,8 @@
 #include "report/NumberText.h"
 #include "report/SvgCharts.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* kStyle =
@@ -24,7 +26,10 @@ constexpr const char* kStyle =
     ".file { white-space: nowrap }\n"
     ".hash { font-family: monospace; font-size: 8pt; word-break: break-all }\n"
     ".note { color: #555 }\n"
-    ".unit { page-break-inside: avoid; break-inside: avoid }\n"
+    ".unit, .measure { page-break-inside: avoid; break-inside: avoid }\n"
+    ".pair { display: flex; gap: 8px }\n"
+    ".pair figure { flex: 1 1 0; min-width: 0 }\n"
+    "tr.run td { background: #f6f6f6; font-style: italic }\n"
     "@media print { body { max-width: none; padding: 0 } }\n";
 
 class Page {
@@ -148,15 +153,112 @@ void UnitTotals(Page& page, const ReportFigures& figures)
         page << Row(cells(StationName(station.station), station.counts));
     page << Row(cells("Всего", figures.total), "total");
     page.TableEnd();
-    page.Note("УОО — прогон УОО на станции (столбец «Прогон»), от загрузки тестовой прошивки до следующей; "
-              "он учтён целиком в дне своей первой записи, и в период попадает по этому дню. "
-              "С первого раза: рабочая прошивка загружена, ни одна попытка ни одного теста не дала «Ошибка». "
-              "После повторной проверки: рабочая прошивка загружена, последняя попытка каждого теста — «Верно», "
-              "но какая-то попытка дала «Ошибка». Не закончены: остальные (рабочая прошивка не загружена, "
-              "последняя попытка какого-то теста — «Ошибка» или копия EEPROM УОО не сохранена).");
+    page.Note("УОО считаются по номеру: прогоны УОО (столбец «Прогон», от загрузки тестовой прошивки до "
+              "следующей) с одним номером УОО — один УОО, на каких бы станциях и в какие бы дни они ни были; "
+              "прогон без номера — УОО сам по себе. УОО с номером: " + CountText(figures.unitsWithNumber) + " из " +
+              CountText(figures.total.units) + " (их прогонов: " + CountText(figures.runsWithNumber) +
+              "). УОО учтён целиком в дне и на станции своей первой записи, и в период попадает по этому дню. "
+              "Прогон закончен, когда рабочая прошивка загружена, последняя попытка каждого теста — «Верно» и "
+              "копия EEPROM УОО сохранена. С первого раза: первый прогон УОО закончен и ни одна попытка ни одного "
+              "теста в нём не дала «Ошибка». После повторной проверки: не с первого раза, но закончен первый "
+              "прогон или более поздний прогон с тем же номером. Не закончены: остальные.");
     if (figures.rowsWithoutUnit)
         page.Note("Записей без прогона (файлы прежнего вида): " + CountText(figures.rowsWithoutUnit) +
                   "; они учтены в цифрах по тестам, причинам, часам и прошивкам, но не в числе УОО.");
+}
+
+void GroupTable(Page& page, const std::string& what, const std::vector<GroupCounts>& groups, bool firmware,
+                const std::string& none)
+{
+    if (firmware)
+        page.TableHead({what, "SHA-256", "#УОО", "#С первого раза", "#Выход годных с первого раза", "#Отказов"});
+    else
+        page.TableHead({what, "#УОО", "#С первого раза", "#Выход годных с первого раза", "#Отказов"});
+    for (const GroupCounts& group : groups) {
+        const std::optional<double> yield = group.counts.FirstPassYield();
+        page << Row(Cell(group.name.empty() ? none : group.name) +
+                    (firmware ? HashCell(group.sha256.empty() ? "—" : group.sha256) : std::string()) +
+                    NumberCell(CountText(group.counts.units)) + NumberCell(CountText(group.counts.firstPass)) +
+                    NumberCell(yield ? PercentText(*yield) : "—") + NumberCell(CountText(group.failures)));
+    }
+    page.TableEnd();
+}
+
+void Breakdowns(Page& page, const ReportFigures& figures)
+{
+    page.Heading("h2", "По операторам, версиям программы и прошивкам");
+    if (figures.units.empty()) {
+        page.Note("УОО нет.");
+        return;
+    }
+    page.Heading("h3", "Операторы");
+    GroupTable(page, "Оператор", figures.operators, false, "не указан");
+    page.Heading("h3", "Версии программы");
+    GroupTable(page, "Версия программы", figures.versions, false, "не указана");
+    page.Heading("h3", "Рабочие прошивки");
+    GroupTable(page, "Файл прошивки", figures.firmwares, true, "не загружена");
+    page.Note("УОО учтён у оператора и версии программы своей первой записи и у рабочей прошивки первой "
+              "выполненной загрузки PN420. Отказы — записи его тестов, загрузок и подстроек с отказом (запись "
+              "самой проверки всех тестов не считается).");
+}
+
+std::string LimitText(const Measurement& m)
+{
+    return m.limit ? "не больше " + DecimalText(*m.limit, m.whole ? 0 : 1) + " " + m.unit : "нет";
+}
+
+// The values the tests judge against a limit (`limited`), or each test's duration, which
+// none judges: a table of them all, then a histogram and a chart of daily medians each.
+void Measurements(Page& page, const ReportFigures& figures, bool limited)
+{
+    page.Heading("h2", limited ? "Измеренные значения и их пределы" : "Длительность тестов");
+    std::vector<const Measurement*> shown;
+    for (const Measurement& m : figures.measurements)
+        if (m.limit.has_value() == limited)
+            shown.push_back(&m);
+    if (shown.empty()) {
+        page.Note(limited ? "Измеренных значений нет." : "Тестов нет.");
+        return;
+    }
+    const auto value = [](const Measurement& m, std::optional<double> v) {
+        return v ? DecimalText(*v, m.whole && *v == std::floor(*v) ? 0 : 1) : std::string("—");
+    };
+    if (limited)
+        page.TableHead({"Значение", "Предел", "#Записей", "#В пределе", "#Медиана", "#95 % не больше",
+                        "#Запас до предела", "#Наибольшее"});
+    else
+        page.TableHead({"Тест", "#Записей", "#Медиана, с", "#95 % не дольше, с", "#Дольше всего, с"});
+    for (const Measurement* m : shown) {
+        const std::optional<double> p95 = m->Percentile95();
+        const std::optional<double> largest = m->values.empty() ? std::nullopt : std::optional(m->values.back());
+        if (limited) {
+            const std::optional<double> margin = p95 ? std::optional(*m->limit - *p95) : std::nullopt;
+            page << Row(Cell(m->title) + Cell(LimitText(*m)) + NumberCell(CountText(m->values.size())) +
+                        NumberCell(ShareText(m->WithinLimit(), m->values.size())) + NumberCell(value(*m, m->Median())) +
+                        NumberCell(value(*m, p95)) + NumberCell(value(*m, margin)) + NumberCell(value(*m, largest)));
+        } else {
+            page << Row(Cell(m->title) + NumberCell(CountText(m->values.size())) + NumberCell(value(*m, m->Median())) +
+                        NumberCell(value(*m, p95)) + NumberCell(value(*m, largest)));
+        }
+    }
+    page.TableEnd();
+    page.Note(limited ? "Предел — тот, по которому тест выносит итог: больше него — «Ошибка»; на графиках он — "
+                        "красная штриховая линия. Запас до предела — предел минус значение, которого не превышают "
+                        "95 % записей (отрицательный: больше 5 % записей за пределом). Медиана по дням — по дате "
+                        "самой записи."
+                      : "Длительность тест не оценивает, предела у неё нет; медленный стенд или УОО видны по ней "
+                        "раньше отказов. Медиана по дням — по дате самой записи.");
+    for (const Measurement* m : shown) {
+        const bool byMonth = m->dailyMedian.size() > kMostDays;
+        page << "<div class=\"measure\">";
+        page.Heading("h3", m->title);
+        if (m->leftAside)
+            page.Note("Не учтено записей: " + CountText(m->leftAside) +
+                      " — проверка прервана оператором, послано меньше пакетов.");
+        page << "<div class=\"pair\"><figure>" << HistogramChart(*m) << "</figure><figure>" << MedianChart(*m, byMonth)
+             << "</figure></div>\n";
+        page << "</div>\n";
+    }
 }
 
 void Actions(Page& page, const ReportFigures& figures)
@@ -235,8 +337,9 @@ void Reasons(Page& page, const ReportFigures& figures)
     page.Heading("h3", "Отказы после первого отказа того же УОО");
     ReasonTable(page, figures.laterReasons, figures.laterFailures);
     page.Note("Отказов: " + CountText(figures.laterFailures) +
-              ". Это отказы УОО, у которого уже был отказ в том же прогоне; они часто следуют из первого "
-              "(УОО без питания не проходит и тесты после), поэтому в графике выше не учтены.");
+              ". Это отказы УОО, у которого уже был отказ (в том же прогоне или в прежнем прогоне с тем же "
+              "номером); они часто следуют из первого (УОО без питания не проходит и тесты после), поэтому в "
+              "графике выше не учтены.");
 }
 
 void Hours(Page& page, const ReportFigures& figures)
@@ -307,17 +410,66 @@ void Firmware(Page& page, const ReportFigures& figures)
 void UnitRow(Page& page, const JournalRow& row)
 {
     const bool failed = OutcomeOf(row.verdict) == RowOutcome::Failed;
+    std::string loaded;
+    if (KindOf(row.action) == RecordKind::Load) {
+        loaded = FileNameOfPath(row.firmwareFile);
+        if (!row.firmwareSha256.empty())
+            loaded += (loaded.empty() ? "" : " ") + std::string("(") + row.firmwareSha256.substr(0, 8) + "…)";
+        if (!row.eepromBackup.empty())
+            loaded += (loaded.empty() ? "" : "\n") + std::string("копия EEPROM: ") + FileNameOfPath(row.eepromBackup);
+    }
     page << Row(Cell(DateText(row.date)) + Cell(row.time) + Cell(row.caption.empty() ? row.action : row.caption) +
-                Cell(row.verdict) + NumberCell(row.seconds ? SecondsText(*row.seconds) : "—") +
+                Cell(row.verdict) + NumberCell(row.seconds ? SecondsText(*row.seconds) : "—") + Cell(loaded) +
                 Cell(failed ? FailureReason(row) : row.error));
+}
+
+constexpr int kUnitColumns = 7;
+
+// A unit's records in the order of time, each run introduced by where and by whom it
+// ran; `cut` keeps a long one to its start and its end.
+void UnitHistory(Page& page, const std::vector<JournalRow>& rows, const TestedUnit& unit, bool cut)
+{
+    page << "<div class=\"unit\">";
+    page.Heading("h3", unit.unitNumber.empty() ? "Прогон " + unit.id : "УОО № " + unit.unitNumber);
+    page << "<p>Станция первой записи: " << Escaped(StationName(unit.station))
+         << ". Номер УОО: " << Escaped(unit.unitNumber.empty() ? "не введён" : unit.unitNumber)
+         << ". Прогонов: " << CountText(unit.runs) << ". Итог: "
+         << Escaped(ResultText(unit.result) + (unit.eepromCopyLost ? ", копия EEPROM не сохранена" : ""))
+         << ".</p>\n";
+    page.TableHead({"Дата", "Время", "Действие", "Итог", "#Длительность, с", "Прошивка, копия EEPROM",
+                    "Ошибка или причина"});
+    const std::size_t count = unit.rows.size();
+    std::string_view run;
+    for (std::size_t r = 0; r < count; ++r) {
+        if (cut && count > kMostUnitRows && r == kFirstUnitRows) {
+            // A unit left running for hours: its start and its end.
+            const std::size_t left = count - kMostUnitRows;
+            page << "<tr><td colspan=\"" << std::to_string(kUnitColumns) << "\" class=\"note\">"
+                 << Escaped("… ещё записей: " + CountText(left) + " …") << "</td></tr>\n";
+            r += left - 1;
+            continue;
+        }
+        const JournalRow& row = rows[unit.rows[r]];
+        if (row.unitRun != run) {
+            run = row.unitRun;
+            page << "<tr class=\"run\"><td colspan=\"" << std::to_string(kUnitColumns) << "\">"
+                 << Escaped("Прогон " + row.unitRun + " — станция " + StationName(row.station) + ", оператор " +
+                            (row.operatorName.empty() ? "не указан" : row.operatorName) + ", версия программы " +
+                            (row.programVersion.empty() ? "не указана" : row.programVersion))
+                 << "</td></tr>\n";
+        }
+        UnitRow(page, row);
+    }
+    page.TableEnd();
+    page << "</div>\n";
 }
 
 void FailedUnits(Page& page, const std::vector<JournalRow>& rows, const ReportFigures& figures)
 {
-    page.Heading("h2", "УОО с отказами");
+    page.Heading("h2", "История УОО с отказами");
     std::vector<const TestedUnit*> failed;
     for (const TestedUnit& unit : figures.units)
-        if (unit.result != UnitResult::FirstPass)
+        if (unit.failed || unit.result != UnitResult::FirstPass)
             failed.push_back(&unit);
     if (failed.empty()) {
         page.Note("Таких нет.");
@@ -327,33 +479,14 @@ void FailedUnits(Page& page, const std::vector<JournalRow>& rows, const ReportFi
     const std::size_t shown = std::min(failed.size(), kMostFailedUnits);
     if (shown < failed.size())
         page.Note("Показаны последние " + CountText(shown) + " из " + CountText(failed.size()) + "; не показаны " +
-                  CountText(failed.size() - shown) + " более ранних (все они учтены в цифрах выше).");
+                  CountText(failed.size() - shown) + " более ранних (все они учтены в цифрах выше). "
+                  "Историю любого УОО по номеру даёт «testpn420 --report --unit НОМЕР».");
     else
         page.Note("Последние — первыми.");
-    for (std::size_t k = 0; k < shown; ++k) {
-        const TestedUnit& unit = *failed[failed.size() - 1 - k];
-        page << "<div class=\"unit\">";
-        page.Heading("h3", "Прогон " + unit.id);
-        page << "<p>Станция: " << Escaped(StationName(unit.station)) << ". Номер УОО: "
-             << Escaped(unit.unitNumber.empty() ? "не введён" : unit.unitNumber) << ". Итог: "
-             << Escaped(ResultText(unit.result) + (unit.eepromCopyLost ? ", копия EEPROM не сохранена" : ""))
-             << ".</p>\n";
-        page.TableHead({"Дата", "Время", "Действие", "Итог", "#Длительность, с", "Ошибка или причина"});
-        const std::size_t count = unit.rows.size();
-        for (std::size_t r = 0; r < count; ++r) {
-            if (count > kMostUnitRows && r == kFirstUnitRows) {
-                // A unit left running for hours: its start and its end.
-                const std::size_t left = count - kMostUnitRows;
-                page << "<tr><td colspan=\"6\" class=\"note\">" << Escaped("… ещё записей: " + CountText(left) + " …")
-                     << "</td></tr>\n";
-                r += left - 1;
-                continue;
-            }
-            UnitRow(page, rows[unit.rows[r]]);
-        }
-        page.TableEnd();
-        page << "</div>\n";
-    }
+    page.Note("УОО, у которых была хоть одна запись с отказом или которые не прошли с первого раза: все записи "
+              "их прогонов с тем же номером, на всех станциях и во все дни, по времени.");
+    for (std::size_t k = 0; k < shown; ++k)
+        UnitHistory(page, rows, *failed[failed.size() - 1 - k], true);
 }
 
 std::string LinesText(const SkippedLines& lines)
@@ -400,24 +533,52 @@ void Files(Page& page, const Journal& journal)
               "длиннее). Фильтр дат к пропущенным строкам и повторам не применяется.");
 }
 
+std::string PageStart(const std::string& title)
+{
+    return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>" + Escaped(title) +
+           "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+}
+
 }  // namespace
+
+std::string UnitHistoryPage(const Journal& journal, const std::vector<JournalRow>& rows, const ReportFigures& figures,
+                            const ReportContext& context, const std::string& unitNumber)
+{
+    Page page;
+    const std::string title = "История УОО № " + unitNumber;
+    page << PageStart(title);
+    page.Heading("h1", title);
+    page << "<p>Все записи прогонов с этим номером УОО, на всех станциях и во все дни, по времени.<br/>Папка "
+            "журнала: "
+         << Escaped(context.journalFolder) << ".<br/>Составлен: " << Escaped(context.madeAt) << ".</p>\n";
+    if (figures.units.empty())
+        page.Note("Записей с этим номером УОО в журнале нет.");
+    for (const TestedUnit& unit : figures.units)
+        UnitHistory(page, rows, unit, false);
+    Files(page, journal);
+    page << "</body>\n</html>\n";
+    return std::move(page.Html());
+}
 
 std::string ReportPage(const Journal& journal, const std::vector<JournalRow>& rows, const ReportFigures& figures,
                        const ReportContext& context)
 {
     Page page;
     page.Html().reserve(256 * 1024);
-    page << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-         << "<title>Отчёт о проверках</title>\n<style>\n" << kStyle << "</style>\n</head>\n<body>\n";
+    page << PageStart("Отчёт о проверках");
     page.Heading("h1", "Отчёт о проверках");
     Summary(page, journal, figures, context);
     UnitTotals(page, figures);
+    Breakdowns(page, figures);
     Actions(page, figures);
+    Measurements(page, figures, true);
     Reasons(page, figures);
     Hours(page, figures);
     Days(page, figures);
     Firmware(page, figures);
     FailedUnits(page, rows, figures);
+    // Long however short the journal: a pair of charts for each test.
+    Measurements(page, figures, false);
     Files(page, journal);
     page << "</body>\n</html>\n";
     return std::move(page.Html());

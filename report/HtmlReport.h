@@ -29,6 +29,10 @@ inline constexpr std::size_t kMostFailedUnits = 5;
 inline constexpr std::size_t kMostUnitRows = 30;
 inline constexpr std::size_t kFirstUnitRows = 10;
 
+// One unit's history: every record of the runs under `unitNumber`, whatever the period.
+std::string UnitHistoryPage(const Journal& journal, const std::vector<JournalRow>& rows, const ReportFigures& figures,
+                            const ReportContext& context, const std::string& unitNumber);
+
 // `rows` are the rows of the period that `figures` were worked out from.
 std::string ReportPage(const Journal& journal, const std::vector<JournalRow>& rows, const ReportFigures& figures,
                        const ReportContext& context);

@@ -72,6 +72,14 @@ std::optional<double> Decimal(std::string_view text)
     return value;
 }
 
+// A count written as plain decimal digits; none for an empty field or anything else.
+std::optional<int> Count(std::string_view text)
+{
+    if (!Digits(text) || text.size() > 9)
+        return std::nullopt;
+    return Number(text);
+}
+
 // Where each column the report reads sits in a file's rows.
 class ColumnPlaces {
 public:
@@ -92,10 +100,25 @@ public:
             if (!places_[c])
                 return false;
         width_ = header.size();
+        // A file begun by a station of fewer columns: its header is the start of today's.
+        leading_ = width_ < col::kAll.size() && std::equal(header.begin(), header.end(), col::kAll.begin());
         return true;
     }
 
     std::size_t Width() const { return width_; }
+
+    // Whether a row of `fields` fields holds up in this file: as many as the header has
+    // columns, or, in a file begun by a station of fewer columns (its header the start of
+    // today's), the later columns that a newer station appended past the header's end,
+    // in today's order. The month the station is updated in stays whole.
+    bool Fits(std::size_t fields)
+    {
+        if (!leading_ || fields < width_ || fields > col::kAll.size())
+            return fields == width_;
+        for (std::size_t c = width_; c < col::kAll.size(); ++c)
+            places_[c] = c < fields ? std::optional(c) : std::nullopt;
+        return true;
+    }
 
     // The field of column `column` (an index into kAll), moved out of the record. The
     // station puts a tab before a text a spreadsheet would take for a formula or a number
@@ -113,6 +136,7 @@ public:
 private:
     std::array<std::optional<std::size_t>, col::kAll.size()> places_{};
     std::size_t width_ = 0;
+    bool leading_ = false;
 };
 
 bool BlankRecord(const CsvRecord& record)
@@ -164,7 +188,7 @@ void ReadJournalSource(const ByteSource& source, const std::string& fileName, Jo
             skip(SkipReason::OpenQuote);
             continue;
         }
-        if (record.fields.size() != columns.Width()) {
+        if (!columns.Fits(record.fields.size())) {
             skip(SkipReason::FieldCount);
             continue;
         }
@@ -194,12 +218,18 @@ void ReadJournalSource(const ByteSource& source, const std::string& fileName, Jo
             row.seconds = Decimal(columns.Take(f, Column(col::kSeconds)));
         row.firmwareFile = columns.Take(f, Column(col::kFirmwareFile));
         row.firmwareSha256 = columns.Take(f, Column(col::kFirmwareSha256));
+        row.eepromBackup = columns.Take(f, Column(col::kEepromBackup));
         row.unitRun = columns.Take(f, Column(col::kUnitRun));
         row.unitNumber = columns.Take(f, Column(col::kUnitNumber));
         row.station = columns.Take(f, Column(col::kStation));
         if (row.station.empty())
             row.station = fileStation;
+        row.operatorName = columns.Take(f, Column(col::kOperator));
+        row.programVersion = columns.Take(f, Column(col::kProgramVersion));
         row.reason = columns.Take(f, Column(col::kReason));
+        row.packetsSent = Count(columns.Take(f, Column(col::kPacketsSent)));
+        row.packetsLost = Count(columns.Take(f, Column(col::kPacketsLost)));
+        row.faultyMessages = Count(columns.Take(f, Column(col::kFaultyMessages)));
         row.file = journal.files.size();  // where the file goes once read
         row.line = record.line;
         journal.rows.push_back(std::move(row));

@@ -17,10 +17,18 @@ struct JournalRow {
     std::optional<double> seconds;  // none when the file gives no duration that reads
     std::string firmwareFile;
     std::string firmwareSha256;
+    std::string eepromBackup;  // the loads: the EEPROM copy kept or written
     std::string unitRun;  // empty in the older files
     std::string unitNumber;
     std::string station;  // the Станция column, or the station part of the file's name
+    std::string operatorName;
+    std::string programVersion;
     std::string reason;
+    // What the test measured, where the file holds it: the power-line link test's
+    // packets, the message test's faulty messages (none in journals older than that column).
+    std::optional<int> packetsSent;
+    std::optional<int> packetsLost;
+    std::optional<int> faultyMessages;
     // Where it was read: its file, by its place in Journal::files, and its line.
     std::size_t file = 0;
     std::size_t line = 0;

@@ -6,6 +6,7 @@
 #include "platform/Utf8Path.h"
 #include "report/HtmlReport.h"
 #include "report/JournalReader.h"
+#include "report/UnitExport.h"
 
 #include <filesystem>
 #include <string>
@@ -63,9 +64,16 @@ std::string FolderOf(const std::string& path)
 std::string MakeReport(const ReportRequest& request)
 {
     Journal journal = ReadJournalFolder(request.journalFolder);
-    const std::vector<JournalRow> rows = RowsInPeriod(std::move(journal.rows), request.period);
+    const std::vector<JournalRow> rows = request.unitNumber.empty()
+                                             ? RowsInPeriod(std::move(journal.rows), request.period)
+                                             : RowsOfUnitNumber(std::move(journal.rows), request.unitNumber);
     const ReportFigures figures = ComputeFigures(rows);
-    return ReportPage(journal, rows, figures, {request.journalFolder, request.period, request.madeAt});
+    if (request.format == ReportFormat::Csv)
+        return UnitExportCsv(rows, figures);
+    const ReportContext context{request.journalFolder, request.period, request.madeAt};
+    if (!request.unitNumber.empty())
+        return UnitHistoryPage(journal, rows, figures, context, request.unitNumber);
+    return ReportPage(journal, rows, figures, context);
 }
 
 void WriteReportFile(const std::string& path, const std::string& page)
@@ -83,16 +91,17 @@ void WriteReportFile(const std::string& path, const std::string& page)
     }
 }
 
-std::string WriteNewReportFile(const std::string& folder, const std::string& stamp, const std::string& page)
+std::string WriteNewReportFile(const std::string& folder, const std::string& stamp, const std::string& page,
+                               const std::string& extension)
 {
-    const std::string first = JoinPath(folder, "report-" + stamp + ".html");
+    const std::string first = JoinPath(folder, "report-" + stamp + extension);
     if (const int code = CreateFolders(folder))
         Refuse(first, code);
     std::string temporary;
     if (const int code = WriteTemporaryFile(folder, page, temporary))
         Refuse(first, code);
     for (int n = 1;; ++n) {
-        const std::string path = n == 1 ? first : JoinPath(folder, "report-" + stamp + "-" + std::to_string(n) + ".html");
+        const std::string path = n == 1 ? first : JoinPath(folder, "report-" + stamp + "-" + std::to_string(n) + extension);
         const int code = PlaceUnderNewName(temporary, path);
         if (code == 0)
             return path;

@@ -5,13 +5,23 @@
 
 #include <string>
 
+enum class ReportFormat {
+    Html,  // the page
+    Csv,   // one row a unit, in the journal's CSV dialect (UnitExport.h)
+};
+
 struct ReportRequest {
     std::string journalFolder;
     ReportPeriod period;
     std::string madeAt;  // shown on the page: "15.12.2026 16:40"
+    ReportFormat format = ReportFormat::Html;
+    // Not empty: one unit's history, every record of the runs under this number across
+    // stations and days, whatever the period.
+    std::string unitNumber = {};
 };
 
-// The page of every record of the folder dated within the period.
+// The page of every record of the folder dated within the period (or the export of its
+// units, or one unit's history).
 std::string MakeReport(const ReportRequest& request);
 
 // Writes the page to `path`: a new file, or over the regular file of that name (or the
@@ -22,5 +32,7 @@ void WriteReportFile(const std::string& path, const std::string& page);
 
 // Writes the page into `folder` (made where missing) under the name
 // "report-<stamp>.html", or "report-<stamp>-2.html" and so on when that is taken, never
-// over another report; returns the file's path. Raises StationError as above.
-std::string WriteNewReportFile(const std::string& folder, const std::string& stamp, const std::string& page);
+// over another report; returns the file's path. Raises StationError as above. The export
+// goes by ".csv".
+std::string WriteNewReportFile(const std::string& folder, const std::string& stamp, const std::string& page,
+                               const std::string& extension = ".html");

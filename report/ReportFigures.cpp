@@ -1,7 +1,10 @@
 #include "ReportFigures.h"
 
+#include "procedures/TestLimits.h"
+
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -135,13 +138,15 @@ std::optional<double> Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Decide(TestedUnit& unit, const std::vector<JournalRow>& rows)
+// What one unit run came to: its rows by index, in time order.
+UnitResult DecideRun(const std::vector<std::size_t>& runRows, const std::vector<JournalRow>& rows, bool& eepromCopyLost)
 {
     bool workingFirmware = false;
     bool anyFailure = false;
+    bool copyLost = false;
     // Each test's last attempt so far.
     std::map<std::string, RowOutcome> lastAttempt;
-    for (const std::size_t index : unit.rows) {
+    for (const std::size_t index : runRows) {
         const JournalRow& row = rows[index];
         const RowOutcome outcome = *OutcomeOf(row.verdict);
         const RecordKind kind = KindOf(row.action);
@@ -149,18 +154,48 @@ void Decide(TestedUnit& unit, const std::vector<JournalRow>& rows)
             workingFirmware = true;
         // A load whose verdict carries a note lost the unit's EEPROM copy.
         if (kind == RecordKind::Load && row.verdict.find(", ") != std::string::npos)
-            unit.eepromCopyLost = true;
+            copyLost = true;
         if (kind != RecordKind::Test)
             continue;
         lastAttempt[row.action] = outcome;
         anyFailure = anyFailure || outcome == RowOutcome::Failed;
     }
+    eepromCopyLost = eepromCopyLost || copyLost;
     const bool lastPassed = std::all_of(lastAttempt.begin(), lastAttempt.end(),
                                         [](const auto& test) { return test.second == RowOutcome::Passed; });
-    if (!workingFirmware || !lastPassed || unit.eepromCopyLost)
-        unit.result = UnitResult::Unfinished;
-    else
-        unit.result = anyFailure ? UnitResult::Retested : UnitResult::FirstPass;
+    if (!workingFirmware || !lastPassed || copyLost)
+        return UnitResult::Unfinished;
+    return anyFailure ? UnitResult::Retested : UnitResult::FirstPass;
+}
+
+// A unit of one run is what its run came to. Of several runs under one number: a first
+// pass when its first run is one, else retested when a later run is finished, else
+// unfinished.
+void Decide(TestedUnit& unit, const std::vector<JournalRow>& rows)
+{
+    // Its runs, in the order of their first rows.
+    std::vector<std::pair<std::string_view, std::vector<std::size_t>>> runs;
+    for (const std::size_t index : unit.rows) {
+        const std::string_view run = rows[index].unitRun;
+        auto place = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.first == run; });
+        if (place == runs.end()) {
+            runs.push_back({run, {}});
+            place = runs.end() - 1;
+        }
+        place->second.push_back(index);
+    }
+    unit.runs = runs.size();
+    unit.result = UnitResult::Unfinished;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const UnitResult result = DecideRun(runs[r].second, rows, unit.eepromCopyLost);
+        if (r == 0 && result != UnitResult::Unfinished) {
+            unit.result = result;
+            if (result == UnitResult::FirstPass)
+                break;
+        } else if (result != UnitResult::Unfinished) {
+            unit.result = UnitResult::Retested;
+        }
+    }
 }
 
 void CountUnit(UnitCounts& counts, UnitResult result)
@@ -196,6 +231,32 @@ std::string FileNameOfPath(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::vector<std::size_t> UnitOfRows(const std::vector<JournalRow>& rows)
+{
+    // Each run's number: the last one entered in it.
+    std::unordered_map<std::string_view, std::string_view> numberOfRun;
+    for (const JournalRow& row : rows)
+        if (!row.unitRun.empty()) {
+            std::string_view& number = numberOfRun[row.unitRun];
+            if (!row.unitNumber.empty())
+                number = row.unitNumber;
+        }
+    std::unordered_map<std::string_view, std::size_t> byNumber, byRun;
+    std::vector<std::size_t> units(rows.size(), kNoUnit);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const JournalRow& row = rows[i];
+        if (row.unitRun.empty())
+            continue;
+        const std::string_view number = numberOfRun[row.unitRun];
+        auto& index = number.empty() ? byRun : byNumber;
+        const auto [place, created] = index.try_emplace(number.empty() ? std::string_view(row.unitRun) : number, next);
+        next += created ? 1 : 0;
+        units[i] = place->second;
+    }
+    return units;
+}
+
 std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportPeriod& period)
 {
     const auto inPeriod = [&](const std::string& date) {
@@ -203,12 +264,20 @@ std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportP
     };
     // A unit is in the period by the date of its first record; the rows come in time
     // order, so that is the first row met.
-    std::unordered_map<std::string, bool> unitInPeriod;
+    const std::vector<std::size_t> unitOf = UnitOfRows(rows);
+    std::vector<signed char> unitInPeriod;
     std::vector<bool> keep(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const JournalRow& row = rows[i];
-        keep[i] = row.unitRun.empty() ? inPeriod(row.date)
-                                      : unitInPeriod.try_emplace(row.unitRun, inPeriod(row.date)).first->second;
+        const std::size_t unit = unitOf[i];
+        if (unit == kNoUnit) {
+            keep[i] = inPeriod(rows[i].date);
+            continue;
+        }
+        if (unit >= unitInPeriod.size())
+            unitInPeriod.resize(unit + 1, -1);
+        if (unitInPeriod[unit] < 0)
+            unitInPeriod[unit] = inPeriod(rows[i].date) ? 1 : 0;
+        keep[i] = unitInPeriod[unit] == 1;
     }
     std::size_t next = 0;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -221,6 +290,146 @@ std::vector<JournalRow> RowsInPeriod(std::vector<JournalRow> rows, const ReportP
     return rows;
 }
 
+std::vector<JournalRow> RowsOfUnitNumber(std::vector<JournalRow> rows, const std::string& unitNumber)
+{
+    std::unordered_map<std::string, bool> runs;
+    for (const JournalRow& row : rows)
+        if (!row.unitRun.empty() && !row.unitNumber.empty())
+            runs[row.unitRun] = row.unitNumber == unitNumber;
+    std::erase_if(rows, [&](const JournalRow& row) {
+        const auto run = runs.find(row.unitRun);
+        return row.unitRun.empty() || run == runs.end() || !run->second;
+    });
+    return rows;
+}
+
+std::size_t Measurement::WithinLimit() const
+{
+    if (!limit)
+        return values.size();
+    return static_cast<std::size_t>(std::upper_bound(values.begin(), values.end(), *limit) - values.begin());
+}
+
+std::optional<double> Measurement::Median() const
+{
+    if (values.empty())
+        return std::nullopt;
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::optional<double> Measurement::Percentile95() const
+{
+    if (values.empty())
+        return std::nullopt;
+    const std::size_t rank = (values.size() * 95 + 99) / 100;  // nearest rank, from 1
+    return values[std::max<std::size_t>(rank, 1) - 1];
+}
+
+namespace {
+
+// A value of a measurement as it comes in, and the date of its record.
+struct MeasurementTally {
+    Measurement measurement;
+    std::map<std::string, std::vector<double>> byDate;
+
+    void Add(const std::string& date, double value)
+    {
+        measurement.values.push_back(value);
+        byDate[date].push_back(value);
+    }
+    Measurement Finish()
+    {
+        std::sort(measurement.values.begin(), measurement.values.end());
+        std::map<std::string, std::vector<double>> byMonth;
+        for (auto& [date, values] : byDate) {
+            std::vector<double>& month = byMonth[date.substr(0, 7)];
+            month.insert(month.end(), values.begin(), values.end());
+            measurement.dailyMedian.push_back({date, *Median(std::move(values))});
+        }
+        for (auto& [month, values] : byMonth)
+            measurement.monthlyMedian.push_back({month, *Median(std::move(values))});
+        return std::move(measurement);
+    }
+};
+
+MeasurementTally NewTally(std::string title, std::string action, std::string unit, std::string axis,
+                          std::optional<double> limit, bool whole)
+{
+    MeasurementTally tally;
+    tally.measurement.axis = std::move(axis);
+    tally.measurement.title = std::move(title);
+    tally.measurement.action = std::move(action);
+    tally.measurement.unit = std::move(unit);
+    tally.measurement.limit = limit;
+    tally.measurement.whole = whole;
+    return tally;
+}
+
+// The values the tests measure, each against the limit its test applies.
+std::vector<Measurement> Measurements(const std::vector<JournalRow>& rows)
+{
+    MeasurementTally lost = NewTally("Потеряно пакетов из " + std::to_string(kLinkTestPackets) +
+                                         " — Связь по сети питания",
+                                     "ActTNet", "пакетов", "Потеряно пакетов", kLinkTestMostLost, true);
+    MeasurementTally faulty =
+        NewTally("Ошибочных сообщений — Передача сообщений", "ActLineMsg", "сообщений", "Ошибочных сообщений",
+                 kLineMsgMostFaulty, true);
+    std::map<int, MeasurementTally> durations;  // by the test's place in check-all
+    for (const JournalRow& row : rows) {
+        if (row.action == "ActTNet" && row.packetsLost) {
+            // A test the operator stopped sent fewer packets: its count is of another whole.
+            if (row.packetsSent == kLinkTestPackets)
+                lost.Add(row.date, *row.packetsLost);
+            else
+                ++lost.measurement.leftAside;
+        }
+        if (row.action == "ActLineMsg" && row.faultyMessages)
+            faulty.Add(row.date, *row.faultyMessages);
+        if (KindOf(row.action) == RecordKind::Test && row.seconds) {
+            auto [place, created] = durations.try_emplace(ActionOrder(row.action));
+            if (created)
+                place->second = NewTally("", row.action, "с", "Длительность, с", std::nullopt, false);
+            if (!row.caption.empty())
+                place->second.measurement.title = "Длительность — " + row.caption;
+            place->second.Add(row.date, *row.seconds);
+        }
+    }
+    std::vector<Measurement> measurements;
+    for (MeasurementTally* tally : {&lost, &faulty})
+        if (!tally->measurement.values.empty() || tally->measurement.leftAside)
+            measurements.push_back(tally->Finish());
+    for (auto& [order, tally] : durations) {
+        if (tally.measurement.title.empty())
+            tally.measurement.title = "Длительность — " + tally.measurement.action;
+        measurements.push_back(tally.Finish());
+    }
+    return measurements;
+}
+
+// Units and failures per name, in the order of the names, an empty one last.
+std::vector<GroupCounts> Groups(const std::vector<TestedUnit>& units,
+                                const std::function<std::pair<std::string, std::string>(const TestedUnit&)>& keyOf)
+{
+    std::map<std::pair<std::string, std::string>, GroupCounts> groups;
+    for (const TestedUnit& unit : units) {
+        auto key = keyOf(unit);
+        GroupCounts& group = groups[key];
+        group.name = std::move(key.first);
+        group.sha256 = std::move(key.second);
+        CountUnit(group.counts, unit.result);
+        group.counts.rows += unit.rows.size();
+        group.failures += unit.failures;
+    }
+    std::vector<GroupCounts> list;
+    for (auto& [key, group] : groups)
+        list.push_back(std::move(group));
+    std::stable_partition(list.begin(), list.end(), [](const GroupCounts& group) { return !group.name.empty(); });
+    return list;
+}
+
+}  // namespace
+
 ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
 {
     ReportFigures figures;
@@ -228,7 +437,7 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
     std::map<std::string, ReasonTally> reasons, laterReasons;
     std::map<std::string, UnitCounts> stations;
     std::map<std::tuple<std::string, std::string, std::string>, FirmwareUse> firmware;
-    std::unordered_map<std::string, std::size_t> unitIndex;
+    const std::vector<std::size_t> unitOf = UnitOfRows(rows);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const JournalRow& row = rows[i];
@@ -257,21 +466,28 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
         }
 
         TestedUnit* unit = nullptr;
-        if (row.unitRun.empty()) {
+        if (unitOf[i] == kNoUnit) {
             ++figures.rowsWithoutUnit;
         } else {
-            const auto [place, created] = unitIndex.try_emplace(row.unitRun, figures.units.size());
-            if (created) {
+            if (unitOf[i] == figures.units.size()) {
+                // Units are numbered in the order of their first rows.
                 TestedUnit fresh;
                 fresh.id = row.unitRun;
                 fresh.station = row.station;
                 fresh.date = row.date;
+                fresh.operatorName = row.operatorName;
+                fresh.programVersion = row.programVersion;
                 figures.units.push_back(std::move(fresh));
             }
-            unit = &figures.units[place->second];
+            unit = &figures.units[unitOf[i]];
             unit->rows.push_back(i);
             if (!row.unitNumber.empty())
                 unit->unitNumber = row.unitNumber;
+            if (row.action == kWorkingFirmwareLoad && FirmwareLoaded(row.verdict) && unit->firmwareSha256.empty() &&
+                unit->firmwareFile.empty()) {
+                unit->firmwareFile = FileNameOfPath(row.firmwareFile);
+                unit->firmwareSha256 = row.firmwareSha256;
+            }
         }
 
         if (failed && row.action != kCheckAll) {
@@ -283,14 +499,22 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
                 Tally(reasons, ShownReason(row));
                 ++figures.failuresByHour[static_cast<std::size_t>(row.hour)];
             }
-            if (unit)
+            if (unit) {
+                if (!unit->failed)
+                    unit->firstFailure = i;
                 unit->failed = true;
+                ++unit->failures;
+            }
         }
     }
 
     std::map<std::string, DayYield> days;
     for (TestedUnit& unit : figures.units) {
         Decide(unit, rows);
+        if (!unit.unitNumber.empty()) {
+            ++figures.unitsWithNumber;
+            figures.runsWithNumber += unit.runs;
+        }
         CountUnit(figures.total, unit.result);
         CountUnit(stations[unit.station], unit.result);
         DayYield& day = days[unit.date];
@@ -320,6 +544,11 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows)
     std::stable_sort(figures.actions.begin(), figures.actions.end(), [](const ActionFigures& a, const ActionFigures& b) {
         return ActionOrder(a.action) < ActionOrder(b.action);
     });
+
+    figures.operators = Groups(figures.units, [](const TestedUnit& u) { return std::pair{u.operatorName, std::string()}; });
+    figures.versions = Groups(figures.units, [](const TestedUnit& u) { return std::pair{u.programVersion, std::string()}; });
+    figures.firmwares = Groups(figures.units, [](const TestedUnit& u) { return std::pair{u.firmwareFile, u.firmwareSha256}; });
+    figures.measurements = Measurements(rows);
 
     figures.reasons = Ranked(reasons);
     figures.laterReasons = Ranked(laterReasons);

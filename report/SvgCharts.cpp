@@ -30,14 +30,15 @@ std::string N(double value)
     return std::string(text, result.ptr);
 }
 
-// The top of a count axis and its step: 1, 2 or 5 times a power of ten, at most five steps.
-std::pair<double, double> CountScale(std::size_t largest)
+// The top of an axis and its step: 1, 2 or 5 times a power of ten (from `smallest`), at
+// most five steps.
+std::pair<double, double> Scale(double largest, double smallest)
 {
-    if (largest == 0)
-        return {1, 1};
-    const double wanted = static_cast<double>(largest) / 5;
+    if (largest <= 0)
+        return {smallest, smallest};
+    const double wanted = largest / 5;
     double step = 1;
-    for (double power = 1;; power *= 10) {
+    for (double power = smallest;; power *= 10) {
         if (power >= wanted) {
             step = power;
             break;
@@ -51,7 +52,13 @@ std::pair<double, double> CountScale(std::size_t largest)
             break;
         }
     }
-    return {std::ceil(static_cast<double>(largest) / step) * step, step};
+    return {std::ceil(largest / step - 1e-9) * step, step};
+}
+
+// The same for counts: whole steps.
+std::pair<double, double> CountScale(std::size_t largest)
+{
+    return Scale(static_cast<double>(largest), 1);
 }
 
 // Characters of UTF-8 text: its bytes but for the continuation bytes.
@@ -113,18 +120,19 @@ struct Line {
 
 class Chart {
 public:
-    Chart(std::string label, int right, int top = kTop) : right_(right), top_(top)
+    Chart(std::string label, int right, int top = kTop, int height = kHeight, int width = kChartWidth)
+        : right_(right), top_(top), height_(height), width_(width)
     {
-        svg_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kChartWidth) + "\" height=\"" +
-               std::to_string(kHeight) + "\" viewBox=\"0 0 " + std::to_string(kChartWidth) + " " +
-               std::to_string(kHeight) + "\" role=\"img\" aria-label=\"" + Escaped(label) +
+        svg_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width_) + "\" height=\"" +
+               std::to_string(height_) + "\" viewBox=\"0 0 " + std::to_string(width_) + " " +
+               std::to_string(height_) + "\" role=\"img\" aria-label=\"" + Escaped(label) +
                "\" font-family=\"sans-serif\" font-size=\"11\" fill=\"" + kTextColour + "\">";
     }
 
     double PlotLeft() const { return kLeft; }
-    double PlotWidth() const { return kChartWidth - kLeft - right_; }
-    double PlotBottom() const { return kHeight - kBottom; }
-    double PlotHeight() const { return kHeight - kBottom - top_; }
+    double PlotWidth() const { return width_ - kLeft - right_; }
+    double PlotBottom() const { return height_ - kBottom; }
+    double PlotHeight() const { return height_ - kBottom - top_; }
     // The y of a share 0..1 of the plot's height.
     double Y(double share) const { return PlotBottom() - share * PlotHeight(); }
 
@@ -165,7 +173,7 @@ public:
     // The title of the axis on the right, read downwards beside its labels.
     void RightTitle(const std::string& title)
     {
-        const double x = kChartWidth - 10, y = PlotBottom() - PlotHeight() / 2;
+        const double x = width_ - 10, y = PlotBottom() - PlotHeight() / 2;
         svg_ += "<text class=\"axis-title\" x=\"" + N(x) + "\" y=\"" + N(y) + "\" text-anchor=\"middle\" transform=\"rotate(90 " +
                 N(x) + " " + N(y) + ")\">" + EscapedOneLine(title) + "</text>";
     }
@@ -181,6 +189,8 @@ public:
 private:
     int right_;
     int top_;
+    int height_;
+    int width_;
     std::string svg_;
 };
 
@@ -329,5 +339,136 @@ std::string DayYieldChart(const std::vector<DayYield>& days, bool byMonth)
         if (i % every == 0)
             chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", when);
     }
+    return chart.Finish();
+}
+
+namespace {
+
+// A measurement's two charts stand side by side, each half the printable width.
+constexpr int kMeasurementHeight = 190;
+constexpr int kMeasurementWidth = kChartWidth / 2 - 4;
+constexpr const char* kLimitColour = "#b8322a";
+
+// A value as the measurement's charts label it: counts whole, seconds with a decimal
+// where the step needs one.
+std::string ValueText(double value, bool whole, double step = 1)
+{
+    return whole ? CountText(static_cast<std::size_t>(std::llround(value))) : DecimalText(value, step < 1 ? 1 : 0);
+}
+
+// The limit drawn across the plot, upright (a histogram) or level (a chart of medians),
+// with its value beside it.
+void LimitLine(Chart& chart, double x1, double y1, double x2, double y2, const std::string& label, bool upright)
+{
+    chart.Raw("<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) +
+              "\" stroke=\"" + kLimitColour + "\" stroke-width=\"2\" stroke-dasharray=\"6 3\"/>");
+    if (upright)
+        chart.Text(x1 + 4, y1 + 11, "start", label, " class=\"limit\" fill=\"#b8322a\"");
+    else
+        chart.Text(x2 - 2, y1 - 4, "end", label, " class=\"limit\" fill=\"#b8322a\"");
+}
+
+}  // namespace
+
+std::string HistogramChart(const Measurement& m)
+{
+    Chart chart("Распределение: " + m.title, 12, kTop + 8, kMeasurementHeight, kMeasurementWidth);
+    chart.LeftTitle("Записей");
+    chart.BottomTitle(m.axis);
+    if (m.values.empty())
+        return chart.Finish();
+    const double largest = std::max(m.values.back(), m.limit.value_or(0));
+    // Bins: counts by whole steps, their edges falling on the limit's own edge (a count
+    // over the limit never shares a bar with one within it); seconds by a round step.
+    constexpr double kMostBins = 30;
+    double width = 1, first = 0;
+    if (m.whole) {
+        width = std::max(1.0, std::ceil((largest + 1) / kMostBins));
+        if (m.limit) {
+            const double edge = *m.limit + 1;
+            first = edge - std::ceil(edge / width) * width;
+        }
+    } else {
+        width = Scale(largest / kMostBins * 5, 0.01).second;
+        if (width <= 0)
+            width = 1;
+    }
+    const auto bins = static_cast<std::size_t>(std::floor((largest - first) / width)) + 1;
+    std::vector<std::size_t> counts(bins, 0);
+    for (const double value : m.values)
+        ++counts[std::min(bins - 1, static_cast<std::size_t>(std::floor((value - first) / width)))];
+    const auto [top, step] = CountScale(*std::max_element(counts.begin(), counts.end()));
+    chart.LeftAxis(top, step, CountLabel);
+    const double left = chart.PlotLeft(), plotWidth = chart.PlotWidth();
+    const auto x = [&](double value) { return left + (value - first) / (static_cast<double>(bins) * width) * plotWidth; };
+    const double slot = plotWidth / static_cast<double>(bins);
+    for (std::size_t b = 0; b < bins; ++b) {
+        const double from = first + static_cast<double>(b) * width;
+        const std::string range = m.whole ? (width == 1 ? ValueText(from, true)
+                                                        : ValueText(std::max(0.0, from), true) + "–" +
+                                                              ValueText(from + width - 1, true))
+                                          : ValueText(from, false, width) + "–" + ValueText(from + width, false, width);
+        if (counts[b])
+            chart.Bar(x(from) + slot * 0.08, slot * 0.84, static_cast<double>(counts[b]) / top,
+                      range + ": " + CountText(counts[b]));
+    }
+    // Labels below: the values at a few edges, never crowded.
+    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(40 / slot)));
+    // Counts one by one are labelled under their bars, anything else at the bins' edges.
+    const bool centred = m.whole && width == 1;
+    for (std::size_t b = 0; b <= bins; b += every) {
+        const double value = first + static_cast<double>(b) * width;
+        if (value < 0 || (centred && b == bins))
+            continue;
+        chart.Text(centred ? x(value) + slot / 2 : x(value), chart.PlotBottom() + 14, "middle",
+                   ValueText(value, m.whole, width));
+    }
+    if (m.limit) {
+        // Counts over the limit start at the next whole number: the line stands between.
+        const double at = m.whole ? x(*m.limit + 1) : x(*m.limit);
+        LimitLine(chart, at, chart.Y(1), at, chart.PlotBottom(), "предел " + ValueText(*m.limit, m.whole), true);
+    }
+    return chart.Finish();
+}
+
+std::string MedianChart(const Measurement& m, bool byMonth)
+{
+    const auto& medians = byMonth ? m.monthlyMedian : m.dailyMedian;
+    Chart chart(std::string(byMonth ? "Медиана по месяцам: " : "Медиана по дням: ") + m.title, 12, kTop + 8,
+                kMeasurementHeight, kMeasurementWidth);
+    chart.LeftTitle("Медиана");
+    chart.BottomTitle(byMonth ? "Месяц записи" : "День записи");
+    if (medians.empty())
+        return chart.Finish();
+    double largest = m.limit.value_or(0);
+    for (const auto& [date, median] : medians)
+        largest = std::max(largest, median);
+    const auto [top, step] = Scale(largest, m.whole ? 1 : 0.1);
+    chart.LeftAxis(top, step, [&, step = step](double value) { return ValueText(value, m.whole && step >= 1, step); });
+    const Slots slots{chart.PlotLeft(), chart.PlotWidth(), medians.size()};
+    const double labelWidth = byMonth ? 44 : 32;
+    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(labelWidth / slots.Slot())));
+    std::string points;
+    std::string circles;
+    for (std::size_t i = 0; i < medians.size(); ++i) {
+        const auto& [date, median] = medians[i];
+        const double px = slots.Middle(i), py = chart.Y(median / top);
+        if (i)
+            points += ' ';
+        points += N(px);
+        points += ',';
+        points += N(py);
+        const std::string when = byMonth ? (date.size() == 7 ? date.substr(5, 2) + "." + date.substr(0, 4) : date)
+                                         : DayMonthText(date);
+        circles += "<circle cx=\"" + N(px) + "\" cy=\"" + N(py) + "\" r=\"3\" fill=\"" + kBarColour + "\"><title>" +
+                   Escaped(when + ": " + ValueText(median, false, 0.1)) + "</title></circle>";
+        if (i % every == 0)
+            chart.Text(px, chart.PlotBottom() + 14, "middle", when);
+    }
+    if (m.limit)
+        LimitLine(chart, chart.PlotLeft(), chart.Y(*m.limit / top), chart.PlotLeft() + chart.PlotWidth(),
+                  chart.Y(*m.limit / top), "предел " + ValueText(*m.limit, m.whole), false);
+    chart.Raw("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + kBarColour + "\" stroke-width=\"2\"/>" +
+              circles);
     return chart.Finish();
 }

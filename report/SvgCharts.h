@@ -26,6 +26,17 @@ std::string HourChart(const std::array<std::size_t, 24>& failuresByHour);
 // First-pass yield of each day's units, or of each month's ("2026-12" in `date`).
 std::string DayYieldChart(const std::vector<DayYield>& days, bool byMonth = false);
 
+// A measured value's two charts are half as wide, to stand side by side.
+//
+// How a measured value spreads: bars of how many records hold each value (counts by
+// whole steps, seconds by a round step), and the limit the test judges it by drawn as
+// an upright line where values start to fail.
+std::string HistogramChart(const Measurement& measurement);
+
+// The median of the value on each day (or month) of its records, with the limit drawn
+// level across: a drift shows before units fail.
+std::string MedianChart(const Measurement& measurement, bool byMonth);
+
 // How wide a label of the charts is taken to be, in pixels: its characters at the
 // widest a digit of the 11-pixel sans-serif font takes, and a little room.
 double LabelWidth(std::size_t characters);

@@ -328,6 +328,7 @@ void Station::RunAction(const ActionInfo& action)
         record.unitResultCode = notes_.unitResultCode;
         record.packetsSent = notes_.packetsSent;
         record.packetsLost = notes_.packetsLost;
+        record.faultyMessages = notes_.faultyMessages;
         record.seParam = notes_.seParam;
         record.adjustmentOutcome = notes_.adjustmentOutcome;
         journal_.Record(record);

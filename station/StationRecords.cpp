@@ -38,42 +38,6 @@ std::string TimeText(const LocalTime& t)
     return text;
 }
 
-// Whether a spreadsheet opening the file by double-click would make the text something
-// else: a formula (a unit number scanned as "=HYPERLINK(...)"), a number with a sign
-// ("+79161234567"), or a number that loses its leading zeros or its last digits.
-bool SpreadsheetWouldChange(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    if (std::string_view("=+-@\t").find(text.front()) != std::string_view::npos)
-        return true;
-    const bool digitsOnly = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    constexpr std::size_t kDigitsASpreadsheetKeeps = 15;
-    return digitsOnly && ((text.size() > 1 && text.front() == '0') || text.size() > kDigitsASpreadsheetKeeps);
-}
-
-// A field is quoted when it holds the separator or a quote, with its quotes doubled;
-// anything else is written as it is. A record is one physical line: a line break in a
-// field is written as "↵" (as in the day's log), so a line cut off by a power cut inside
-// quotes never swallows the next record, and a reader never looks past a line's end. A
-// text a spreadsheet would change gets a tab in front, in quotes: LibreOffice and Excel
-// then keep it as the text it is; the report drops the tab again.
-std::string CsvField(const std::string& field, bool isText)
-{
-    std::string text = OneLine(field);
-    if (isText && SpreadsheetWouldChange(text))
-        text.insert(0, kSpreadsheetTextMark);
-    else if (text.find_first_of(";\"") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 // Seconds with one decimal and always a point: the record is read by scripts and
 // spreadsheets on other machines, so the locale of this process must not show in it.
 std::string SecondsText(double seconds)
@@ -105,25 +69,6 @@ std::string OptionalNumber(const std::optional<int>& value)
 }
 
 }  // namespace
-
-// One line of the day's log is one message. A text that brings its own line breaks
-// (a receiver's message is raw bytes) gets each break, CR, LF or CR LF, written as a
-// visible "↵", so every line of the file still starts with its time.
-std::string OneLine(const std::string& text)
-{
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            line += "↵";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    return line;
-}
 
 DayLog::DayLog(std::string folder, WallClock& wall, std::function<void(const std::string&)> report)
     : folder_(std::move(folder)), wall_(wall), report_(std::move(report))
@@ -208,17 +153,18 @@ std::string VerdictJournal::CsvLine(const VerdictRecord& r)
         OptionalNumber(r.seParam),
         r.adjustmentOutcome,
         MillisecondsText(r.durationSeconds),
+        OptionalNumber(r.faultyMessages),
     };
     static_assert(std::size(fields) == kJournalColumns.size(), "a field for every column");
     // The columns of numbers (date, time, durations, counts and codes) are written as they
     // are: a spreadsheet is meant to take them for numbers.
     constexpr std::array<bool, kJournalColumns.size()> kNumber = {
         true,  true,  false, false, false, false, true,  false, false, false, false, false, false,
-        false, false, false, false, false, false, true,  true,  true,  true,  false, true,
+        false, false, false, false, false, false, true,  true,  true,  true,  false, true,  true,
     };
     std::string line;
     for (std::size_t i = 0; i < std::size(fields); ++i)
-        line += (i == 0 ? "" : ";") + CsvField(fields[i], !kNumber[i]);
+        line += (i == 0 ? "" : ";") + JournalCsvField(fields[i], !kNumber[i]);
     return line + "\r\n";
 }
 

@@ -14,6 +14,7 @@
 // goes on. A journal record that cannot be written waits in the pending folder and is
 // appended, in order, at the next record that finds the journal's folder writable again.
 #include "platform/Clock.h"
+#include "station/JournalCsv.h"
 
 #include <array>
 #include <cstddef>
@@ -31,9 +32,6 @@ struct LocalTime {
 };
 LocalTime LocalTimeOf(std::int64_t secondsSince1970);
 
-// A message as one line of a log: each line break it brings (CR, LF or CR LF) written as
-// a visible "↵". The day's log and the log copy both write it so.
-std::string OneLine(const std::string& text);
 
 class DayLog {
 public:
@@ -81,6 +79,7 @@ struct VerdictRecord {
     std::optional<int> packetsLost;
     std::optional<int> seParam;         // the line adjustment's generation parameter
     std::string adjustmentOutcome;      // how an adjustment ended
+    std::optional<int> faultyMessages;  // message test: faulty messages, both series
 };
 
 // Where the journal's files go.
@@ -98,12 +97,9 @@ struct JournalPlace {
 // name have one station name but never one data folder. Empty when none can be kept.
 std::string InstallationId(const std::string& dataFolder);
 
-// Put before a field's text that a spreadsheet would otherwise take for a formula or a
-// number ("0012345", "+7916...", "=..."); the field is then quoted. Readers drop it.
-inline constexpr std::string_view kSpreadsheetTextMark = "\t";
 
 // The journal's columns, in the order of every line. The report reads them by these names.
-inline constexpr std::array<std::string_view, 25> kJournalColumns = {
+inline constexpr std::array<std::string_view, 26> kJournalColumns = {
     "Дата",
     "Время",
     "Действие",
@@ -129,6 +125,7 @@ inline constexpr std::array<std::string_view, 25> kJournalColumns = {
     "SEParam",
     "Подстройка",
     "Длительность (мс)",
+    "Ошибочных сообщений",
 };
 
 namespace journal_header {

@@ -330,6 +330,9 @@ TEST_F(LineMsgFixture, AnAbortDuringThePollThatEndsAPass)
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records.front().reason, c.reason);
         EXPECT_EQ(records.front().unitResultCode, 0) << "the series that ran ended well";
+        // The journal keeps the faulty messages the receiver took, however the test ended.
+        // (A faulty rule of no message number spoils every message of its series.)
+        EXPECT_EQ(records.front().faultyMessages, c.faulty.empty() ? 0 : scenario.receiver.messages);
         ExpectLeftUsable();
     }
 }

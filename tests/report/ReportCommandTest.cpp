@@ -119,6 +119,33 @@ TEST(ReportCommand, TheVirtualStationReportsItsOwnJournal)
     EXPECT_TRUE(Contents(path).contains(QStringLiteral("Записей за период: 16")));
 }
 
+// The export of the units goes beside the pages, one row a unit; a unit's history by
+// its number, whatever the dates.
+TEST(ReportCommand, TheExportOfTheUnitsAndAUnitsHistory)
+{
+    ReportHome home;
+    home.PutJournal(home.Data() + QStringLiteral("/journal"));
+    const CommandRun csv = home.Start({QStringLiteral("--report"), QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(csv.exitCode, 0) << csv.errors.toStdString();
+    const QString path = csv.output.trimmed();
+    EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/reports/report-"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".csv")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + QStringLiteral("УОО;Номер УОО;Станция;Оператор;Первая запись;").toUtf8()))
+        << bytes.toStdString();
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 1 + 7);  // the header and the sample journal's seven units
+
+    const CommandRun unit = home.Start({QStringLiteral("--report"), QStringLiteral("--unit"), QStringLiteral("2001"),
+                                        QStringLiteral("--out"), QStringLiteral("-")});
+    ASSERT_EQ(unit.exitCode, 0) << unit.errors.toStdString();
+    EXPECT_TRUE(unit.output.contains(QStringLiteral("<h1>История УОО № 2001</h1>")));
+    EXPECT_TRUE(unit.output.contains(QStringLiteral("Прогон ST2-20261201-110000-1")));
+    EXPECT_FALSE(unit.output.contains(QStringLiteral("Прогон ST1-20261201-090000-1")));
+}
+
 TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
 {
     ReportHome home;
@@ -137,6 +164,11 @@ TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
         {{"--virtual-station", "--out", "x.html"}, 2, "--out указывается только вместе с --report"},
         {{"--report", "лишнее"}, 2, "лишний аргумент лишнее"},
         {{"--report", "--report"}, 2, "параметр --report указан несколько раз"},
+        {{"--unit", "2001"}, 2, "--unit указывается только вместе с --report"},
+        {{"--format", "csv"}, 2, "--format указывается только вместе с --report"},
+        {{"--report", "--unit", "2001", "--from", "2026-12-01"}, 2, "--unit не указывается вместе с --from и --to"},
+        {{"--report", "--unit", " "}, 2, "--unit: номер УОО не указан"},
+        {{"--report", "--format", "xml"}, 2, "неверный формат --format «xml»: нужен html или csv"},
         {{"--report", "--out", home.filePath("file/отчёт.html")}, 1, "Не удается записать отчёт в файл "},
     };
     for (const auto& c : cases) {

@@ -27,13 +27,18 @@ inline const JournalFile* FileNamed(const Journal& journal, const std::string& n
 }
 
 // One record of a small journal written in a test: the fields a report reads; the rest
-// of the station's 25 columns stay empty.
+// of the station's columns stay empty.
 struct Record {
     std::string date{}, time{}, action{}, caption{}, verdict{};
     std::string unitRun{};
     std::string reason{};
     std::string firmwareFile{}, sha256{};
     std::string station = "ST";
+    std::string unitNumber{};
+    std::string operatorName{}, programVersion{};
+    std::string packetsSent{}, packetsLost{}, faultyMessages{};
+    std::string eepromBackup{};
+    std::string milliseconds = "1000";
 };
 
 // A month file in the station's format: byte order mark, header, ";", CR LF.
@@ -57,7 +62,14 @@ inline std::string JournalText(const std::vector<Record>& records)
                                 : name == col::kStation  ? r.station
                                 : name == col::kFirmwareFile ? r.firmwareFile
                                 : name == col::kFirmwareSha256 ? r.sha256
-                                : name == col::kMilliseconds ? std::string("1000")
+                                : name == col::kMilliseconds ? r.milliseconds
+                                : name == col::kUnitNumber ? r.unitNumber
+                                : name == col::kOperator ? r.operatorName
+                                : name == col::kProgramVersion ? r.programVersion
+                                : name == col::kPacketsSent ? r.packetsSent
+                                : name == col::kPacketsLost ? r.packetsLost
+                                : name == col::kFaultyMessages ? r.faultyMessages
+                                : name == col::kEepromBackup ? r.eepromBackup
                                                              : std::string();
             if (field.find_first_of(";\"") != std::string::npos) {
                 std::string quoted = "\"";

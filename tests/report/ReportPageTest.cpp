@@ -135,7 +135,10 @@ TEST(ReportPage, ChartsAreInlineSvgNoWiderThanTheA4PrintableWidth)
 {
     const std::string page = FixturePage();
     const Parsed parsed = Parse(page);
-    ASSERT_EQ(parsed.svgWidths.size(), 3);  // reasons, hours, days
+    // Reasons, hours, days, and a histogram and a chart of daily medians of each measured value.
+    const ReportFigures figures = ComputeFigures(ReadJournalFolder(FixtureFolder()).rows);
+    ASSERT_FALSE(figures.measurements.empty());
+    ASSERT_EQ(parsed.svgWidths.size(), 3 + 2 * figures.measurements.size());
     for (const QString& width : parsed.svgWidths)
         EXPECT_LE(width.toInt(), 680);
     EXPECT_NE(page.find("@page { size: A4; margin: 15mm }"), std::string::npos);
@@ -347,7 +350,7 @@ std::vector<JournalRow> LongJournal()
         row.caption = "Название " + action;
         row.verdict = verdict;
         row.unitRun = run;
-        row.unitNumber = std::to_string(rows.size() % 9973);
+        row.unitNumber = "SN-" + run.substr(run.rfind('-') + 1);
         row.station = "ЦЕХ-1";
         row.reason = reason;
         row.seconds = 2.5;
@@ -415,7 +418,7 @@ TEST(ReportPage, AJournalOf200000RecordsMakesAPageOfUnderAMegabyteAndAFewPrinted
     // The last unit, left running for hours: its first rows and its last, and how many between.
     const TestedUnit& last = figures.units.back();
     ASSERT_GT(last.rows.size(), kMostUnitRows);
-    const std::size_t unitAt = page.find("Прогон " + last.id);
+    const std::size_t unitAt = page.find("УОО № " + last.unitNumber + "<");
     ASSERT_NE(unitAt, std::string::npos);
     const std::string block = page.substr(unitAt, page.find("</div>", unitAt) - unitAt);
     EXPECT_EQ(Count(block, "<tr>"), kMostUnitRows + 1 + 1);  // the heading, the rows, the gap

@@ -214,9 +214,10 @@ TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
             r.unitResultCode = -3;
             r.packetsSent = 1234567;
             r.packetsLost = 0;
+            r.faultyMessages = 2345678;
             EXPECT_EQ(VerdictJournal::CsvLine(r).substr(19), ";ActTGeneric;Общий тест;Верно;;" + std::string(d.field) +
                                                                  ";;;" + ";;;;;;;;;" + ";-3;1234567;0;" + ";;" +
-                                                                 d.milliseconds + "\r\n")
+                                                                 d.milliseconds + ";2345678\r\n")
                 << name << ", " << d.seconds << " s";
         }
     }
