@@ -30,7 +30,8 @@ const char* const kTests[] = {"ActTPower", "ActTGeneric", "ActTKeyboard", "ActTI
 const char* const kReasons[] = {"Нет ответа УОО", "Напряжение питания вне допуска", "Потеряно пакетов: 12 из 100",
                                 "Оператор: клавиша \"3\" не нажимается", "Нет сигнала; повтор↵не помог"};
 
-// A journal month of one station, in the station's format: 26 columns, ";", CR LF,
+// A journal month of one real station, in the station's format: 26 columns (the 27th is
+// the virtual station's, empty on a real one, and a journal may lack it), ";", CR LF,
 // a byte order mark, written to `out` line by line. Every unit has its number; one in
 // ten is run a second time under it. Same every time (a fixed seed).
 void BusyMonth(std::ostream& out, int month, std::mt19937& random)

@@ -34,6 +34,7 @@ inline constexpr std::string_view kSeParam = "SEParam";
 inline constexpr std::string_view kAdjustment = "Подстройка";
 inline constexpr std::string_view kMilliseconds = "Длительность (мс)";
 inline constexpr std::string_view kFaultyMessages = "Ошибочных сообщений";
+inline constexpr std::string_view kStandFaults = "Неисправности стенда";
 
 // Every column of today's journal, in the order of its header line: the station's own
 // list, so the report knows every column the station writes. A name above that is not

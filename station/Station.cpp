@@ -291,6 +291,8 @@ void Station::RunAction(const ActionInfo& action)
         record.unitNumber = memory_.unitNumber;
         FollowSettingsBlock(action, !escaped.empty());
         record.programmerId = memory_.programmerId;
+        if (devices_.faultsInForce)
+            record.standFaults = devices_.faultsInForce();
         record.durationSeconds = static_cast<double>(devices_.clock.NowNs() - startedNs) / 1e9;
         record.error = escaped.empty() ? recordingShell_.LastError() : escaped;
         const bool failed = !record.error.empty();

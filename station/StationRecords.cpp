@@ -154,13 +154,14 @@ std::string VerdictJournal::CsvLine(const VerdictRecord& r)
         r.adjustmentOutcome,
         MillisecondsText(r.durationSeconds),
         OptionalNumber(r.faultyMessages),
+        r.standFaults,
     };
     static_assert(std::size(fields) == kJournalColumns.size(), "a field for every column");
     // The columns of numbers (date, time, durations, counts and codes) are written as they
     // are: a spreadsheet is meant to take them for numbers.
     constexpr std::array<bool, kJournalColumns.size()> kNumber = {
         true,  true,  false, false, false, false, true,  false, false, false, false, false, false,
-        false, false, false, false, false, false, true,  true,  true,  true,  false, true,  true,
+        false, false, false, false, false, false, true,  true,  true,  true,  false, true,  true,  false,
     };
     std::string line;
     for (std::size_t i = 0; i < std::size(fields); ++i)

@@ -80,6 +80,9 @@ struct VerdictRecord {
     std::optional<int> seParam;         // the line adjustment's generation parameter
     std::string adjustmentOutcome;      // how an adjustment ended
     std::optional<int> faultyMessages;  // message test: faulty messages, both series
+    // The virtual station only: the faults in force when the action ended (the scenario's
+    // statements about the devices, or "нет"), so a debrief lines up cause and symptom.
+    std::string standFaults;
 };
 
 // Where the journal's files go.
@@ -99,7 +102,7 @@ std::string InstallationId(const std::string& dataFolder);
 
 
 // The journal's columns, in the order of every line. The report reads them by these names.
-inline constexpr std::array<std::string_view, 26> kJournalColumns = {
+inline constexpr std::array<std::string_view, 27> kJournalColumns = {
     "Дата",
     "Время",
     "Действие",
@@ -126,6 +129,7 @@ inline constexpr std::array<std::string_view, 26> kJournalColumns = {
     "Подстройка",
     "Длительность (мс)",
     "Ошибочных сообщений",
+    "Неисправности стенда",
 };
 
 namespace journal_header {

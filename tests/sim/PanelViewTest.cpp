@@ -4,6 +4,8 @@
 // watched clock's long waits that let the windows live.
 #include "sim/station/StationView.h"
 #include "station/ActionTable.h"
+#include "station/StationRecords.h"
+#include "tests/station/RecordFiles.h"
 #include "tests/support/ScenarioStation.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,27 @@ TEST(PanelView, TheFaultsInForceAreTheScenariosDeviceStatements)
     EXPECT_EQ(s.sim.FaultsInForce(), "receiver absent");
     s.sim.Rescript(ParseScenario("operator message no\n"));
     EXPECT_EQ(s.sim.FaultsInForce(), "нет");
+}
+
+// Every journal record of the virtual station names the faults in force when it ended.
+TEST(PanelView, EachJournalRecordNamesTheFaultsInForceWhenItEnded)
+{
+    using namespace records_test;
+    PanelStation s("stand ind stuck high\nnetwork silent # a dead controller\n");
+    s.station.Execute(ActTIndication);
+    s.sim.Rescript(ParseScenario(""));
+    s.station.Execute(ActTIndication);
+    const Lines files = FileNames(s.folder / "journal");
+    ASSERT_EQ(files.size(), 1u);
+    const auto records = ParseJournal(Contents(s.folder / "journal" / files.front()));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 3u);
+    EXPECT_EQ(records->at(0).back(), "Неисправности стенда");
+    EXPECT_EQ(records->at(0).size(), kJournalColumns.size());
+    EXPECT_EQ(records->at(1).back(), "stand ind stuck high; network silent");
+    EXPECT_EQ(records->at(1).at(4), "Ошибка");
+    EXPECT_EQ(records->at(2).back(), "нет");
+    EXPECT_EQ(records->at(2).at(4), "Верно");
 }
 
 }  // namespace

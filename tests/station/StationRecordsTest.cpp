@@ -217,7 +217,7 @@ TEST(VerdictJournal, RecordsAreTheSameBytesUnderEveryLocale)
             r.faultyMessages = 2345678;
             EXPECT_EQ(VerdictJournal::CsvLine(r).substr(19), ";ActTGeneric;Общий тест;Верно;;" + std::string(d.field) +
                                                                  ";;;" + ";;;;;;;;;" + ";-3;1234567;0;" + ";;" +
-                                                                 d.milliseconds + ";2345678\r\n")
+                                                                 d.milliseconds + ";2345678;\r\n")
                 << name << ", " << d.seconds << " s";
         }
     }

@@ -35,7 +35,7 @@ TEST(VerdictJournal, HeaderIsTheByteOrderMarkAndTheColumnsBySemicolons)
               "Дата;Время;Действие;Название;Итог;Ошибка;Длительность (с);Файл прошивки;SHA-256 прошивки;"
               "Копия EEPROM;Прогон;Номер УОО;Станция;Оператор;Версия программы;Порт программатора;"
               "Программатор;Номер УПО;Причина;Код результата УОО;Послано пакетов;Потеряно пакетов;SEParam;"
-              "Подстройка;Длительность (мс);Ошибочных сообщений\r\n");
+              "Подстройка;Длительность (мс);Ошибочных сообщений;Неисправности стенда\r\n");
 }
 
 TEST(VerdictJournal, EveryFieldGoesToItsColumn)
@@ -65,6 +65,7 @@ TEST(VerdictJournal, EveryFieldGoesToItsColumn)
     r.seParam = 31;
     r.adjustmentOutcome = "найдено";
     r.faultyMessages = 3;
+    r.standFaults = "stand ind stuck high; network silent";
     // The CSV as it stands: the unit number with leading zeros carries the spreadsheet's tab.
     const auto records = ParseJournal(VerdictJournal::CsvLine(r));
     ASSERT_TRUE(records.has_value());
@@ -73,7 +74,7 @@ TEST(VerdictJournal, EveryFieldGoesToItsColumn)
               (Lines{"2026-12-05", "07:08:09", "ActAdjustLine", "Подстройка линии", "выполнено", "ошибка", "3.2",
                      "pn420.hex", "ab12", "eeprom-1.hex", "PN-1-20261205-070000-2", "\t000123", "PN-1", "ivanov",
                      "v1.4-3-gdeadbee", "COM3", "AVR ISP", "4711", "причина", "7", "100", "2", "31", "найдено",
-                     "3250", "3"}));
+                     "3250", "3", "stand ind stuck high; network silent"}));
 
     // The numbers not measured stay empty, not 0.
     const auto unmeasured = ParseJournal(VerdictJournal::CsvLine(VerdictRecord{}));
