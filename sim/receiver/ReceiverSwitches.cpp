@@ -46,7 +46,7 @@ constexpr SwitchChoice kBusy[] = {
 };
 
 constexpr ScenarioSwitch kSwitches[] = {
-    {"receiver.state", "Приёмник (УПО)", "Приёмник", kReceiver, 1, 999999, 11, "номер", kActsNextSearch},
+    {"receiver.state", "Приёмник (УПО)", "Приёмник", kReceiver, 1, 999999, 11, "номер", kActsReceiverClosed},
     {"receiver.replies", "Приёмник (УПО)", "Ответы приёмника", kReplies, 0, 255, 4, "", kActsAtOnce},
     {"receiver.reception", "Приёмник (УПО)", "Приём сообщений", kReception, 0, 255, 12, "", kActsAtOnce},
     {"receiver.busy", "Приёмник (УПО)", "Занятость приёмника", kBusy, 1, 600, 130, "с", kActsAtOnce},

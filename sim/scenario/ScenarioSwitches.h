@@ -47,8 +47,8 @@ inline constexpr std::string_view kActsAtOperationEnd = "действует и �
 inline constexpr std::string_view kActsNextCommand = "действует со следующей команды блоку";
 // - the operator at the unit's supply: from the next start of the power-supply check;
 inline constexpr std::string_view kActsNextSupplyCheck = "действует со следующей проверки питания";
-// - the receivers attached: once none is open, at the station's next search;
-inline constexpr std::string_view kActsNextSearch = "действует со следующего поиска приёмника";
+// - the receivers attached: at once, or at the close of a receiver the station holds open;
+inline constexpr std::string_view kActsReceiverClosed = "действует сразу, а при открытом станцией приёмнике — после его закрытия";
 // - the chip: a new unit is put on the stand, its memories prepared anew.
 inline constexpr std::string_view kActsNewUnit = "ставит на стенд новый блок";
 

@@ -48,9 +48,9 @@ public:
     // (the unit's result codes from the end of the operation running, that one included;
     // the operator at the supply from the next 3900); the counts its rules go by (a
     // word's arrivals, the requests since switch-on) go on.
-    // A changed list of receivers holds from the station's next search for them; a chip
-    // that differs from the one in force is a new unit put on the stand, prepared as at
-    // start. The station's name and calendar and the operator's lines are no device's:
+    // A changed list of receivers holds at once, or once the receiver the station holds
+    // open is closed; a chip that differs from the one in force is a new unit put on the
+    // stand, prepared as at start. The station's name and calendar and the operator's lines are no device's:
     // they are left alone, and "programmer real" is the program's choice at start only.
     // Says whether a new unit was put on the stand.
     bool Rescript(const Scenario& scenario);

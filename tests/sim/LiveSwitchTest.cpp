@@ -483,8 +483,8 @@ TEST(VirtualReceiversHandles, AreGoodOnlyBetweenOpenAndClose)
     EXPECT_NE(receivers.Open(path), UpoTransport::kNoHandle) << "closed, it opens again";
 }
 
-// A receiver the station holds open stays until it is closed; the new list holds from the
-// next search after that, and a receiver that stays keeps its counts.
+// A receiver the station holds open stays until it is closed; the new list holds from its
+// close (and at once while none is open), and a receiver that stays keeps its counts.
 TEST(LiveSwitch, AReceiverListChangedWhileOneIsOpenHoldsOnceItIsClosed)
 {
     VirtualClock clock;
