@@ -2,6 +2,7 @@
 
 #include "sim/station/VirtualStation.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -17,6 +18,10 @@ StationWindows::StationWindows(StationDevices devices, std::unique_ptr<QSettings
     main_ = std::make_unique<TFmMain>(devices, std::move(store), std::move(options));
     if (!withStand)
         return;
+    // People watching the virtual station see the waits as long as on the real one, and
+    // the windows stay live through them: the training stand's panel redraws and takes
+    // its switches during a test's long settle, as the window does between its polls.
+    simulated->clock.SetRealTimePacing(true, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     TFmMain* main = main_.get();
     stand_ = std::make_unique<VirtualStandWindow>(
         *simulated, scenarioText,

@@ -204,11 +204,6 @@ int Run(QApplication& app, bool noDisplay)
     if (!simulated)
         real = std::make_unique<RealStation>(StoredJournalFolder(*store).toStdString());
     StationDevices devices = simulated ? simulated->Devices() : real->Devices();
-    // People watching the virtual station see the waits as long as on the real one, and
-    // the windows stay live through them: the training stand's panel redraws and takes
-    // its switches during a test's long settle, as the window does between its polls.
-    if (simulated && !options.unattended)
-        simulated->clock.SetRealTimePacing(true, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 
     // From here an end request closes this window too, and the objects above clean up
     // on the way out.

@@ -33,6 +33,8 @@ public:
         whileWaiting_ = std::move(whileWaiting);
     }
     static constexpr std::uint32_t kPacingSliceMs = 50;
+    bool Paced() const { return paced_; }
+    bool LetsOthersWorkWhileWaiting() const { return static_cast<bool>(whileWaiting_); }
 
     // A machine without a high-resolution counter.
     void SetCounterAvailable(bool available) { available_ = available; }

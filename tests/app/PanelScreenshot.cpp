@@ -46,6 +46,8 @@ int main(int argc, char** argv)
     SaveStoredSettings(*store, settings);
     StationWindows windows(sim.Devices(), std::move(store), options, &sim, kStart);
     sim.FollowSettingsOf(windows.Main());
+    // The picture needs check-all's end, not its minutes.
+    sim.clock.SetRealTimePacing(false);
     TFmMain& window = windows.Main();
     VirtualStandWindow& panel = *windows.Stand();
     windows.Show();

@@ -35,9 +35,12 @@ namespace {
 
 struct VirtualStand : WindowFixture {
     // The watched virtual station's windows, as the program makes them.
+    // The program's watched station waits in real time; the tests' actions do not.
     std::unique_ptr<StationWindows> Open(std::string_view scenario = {}, FmMainOptions options = {})
     {
-        return std::make_unique<StationWindows>(sim.Devices(), Store(), std::move(options), &sim, scenario);
+        auto windows = std::make_unique<StationWindows>(sim.Devices(), Store(), std::move(options), &sim, scenario);
+        sim.clock.SetRealTimePacing(false);
+        return windows;
     }
 
     QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
@@ -687,6 +690,29 @@ TEST_F(VirtualStand, OnTabsThePanelFitsBesideTheWindowOnA1600x900ScreenAndTheCho
     auto windows = Open();
     EXPECT_EQ(windows->Stand()->CurrentArrangement(), VirtualStandWindow::Arrangement::Tabs);
     EXPECT_EQ(windows->Stand()->ArrangementChoice->currentIndex(), 1);
+}
+
+// The watched virtual station, as the program makes it, waits in real time and lets the
+// windows live through a wait: a click on the panel during a test's long settle acts
+// before the wait is over. An unattended run and the real station do not wait so.
+TEST_F(VirtualStand, TheWatchedStationsLongWaitsLetThePanelAct)
+{
+    {
+        FmMainOptions unattended;
+        unattended.unattended = true;
+        StationWindows windows(sim.Devices(), Store(), unattended, &sim, {});
+        EXPECT_FALSE(sim.clock.Paced());
+    }
+    StationWindows windows(sim.Devices(), Store(), {}, &sim, {});
+    VirtualStandWindow& panel = *windows.Stand();
+    EXPECT_TRUE(sim.clock.Paced());
+    EXPECT_TRUE(sim.clock.LetsOthersWorkWhileWaiting());
+    QTimer::singleShot(0, panel.FreshUnitButton, &QPushButton::click);
+    const std::int64_t before = sim.clock.Now();
+    sim.clock.Sleep(2 * VirtualClock::kPacingSliceMs);
+    EXPECT_TRUE(panel.NoticeLabel->text().contains(QStringLiteral("Исправный блок"))) << "the click waited for the wait";
+    EXPECT_GT(sim.clock.Now() - before, 2 * VirtualClock::kPacingSliceMs * 1'000'000 - 1'000'000);
+    sim.clock.SetRealTimePacing(false);
 }
 
 }  // namespace
