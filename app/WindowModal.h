@@ -6,8 +6,13 @@
 // so there nothing changes.
 #include <QDialog>
 
+// The dialog's own modality comes back afterwards: the progress dialog is also shown
+// modeless, and there it must block nothing.
 inline int ExecToWindow(QDialog& dialog)
 {
+    const Qt::WindowModality own = dialog.windowModality();
     dialog.setWindowModality(Qt::WindowModal);
-    return dialog.exec();
+    const int result = dialog.exec();
+    dialog.setWindowModality(own);
+    return result;
 }

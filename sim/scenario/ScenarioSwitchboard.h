@@ -43,7 +43,7 @@ public:
     // The lines of the loaded scenario that no switch stands for.
     const std::vector<std::string>& OtherLines() const { return other_; }
     // Those of them that speak of what the switch is about (the same statement for the
-    // same thing: "network lose every 10" beside the switch of "network lose share"), so
+    // same thing: "unit 3D00/2 result 251" beside the switch of "unit 3D00 result"), so
     // that a switch at "норма" is not taken for the whole truth.
     std::vector<std::string> OtherLinesAbout(std::string_view id) const;
 

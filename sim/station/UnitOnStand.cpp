@@ -41,9 +41,8 @@ bool UnitOnStand::RelayTestOn()
 
 bool UnitOnStand::Output(std::uint16_t operation, const StandSignalScript& signal)
 {
-    if (unit_.RunningCommand() != operation)
-        return false;
-    return StandSignalLevel(signal, clock_.NowNs() - unit_.RunningSinceNs());
+    unit_.RunningCommand();  // ends an operation whose time is over, as the unit notices it
+    return OutputSeen(operation, signal);
 }
 
 bool UnitOnStand::OutputSeen(std::uint16_t operation, const StandSignalScript& signal) const

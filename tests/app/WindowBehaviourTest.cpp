@@ -113,6 +113,10 @@ TEST_F(WindowBehaviour, ModalProgressDialogEndsWithTheButtonsResult)
     QTimer::singleShot(10, window->SFAbort->BtCancel, &QPushButton::click);
     EXPECT_EQ(window->ShowAbortModal(), mrCancel);
     EXPECT_EQ(window->GetStation().State().FAbortRequested, 2);
+    // Shown modeless after its modal showings, it blocks nothing.
+    window->ShowAbort();
+    EXPECT_FALSE(window->SFAbort->isModal());
+    window->SFAbort->BtCancel->click();
 }
 
 TEST_F(WindowBehaviour, SettingsAreSavedOnCloseInTheirFormsAndRestoredAtTheNextStart)

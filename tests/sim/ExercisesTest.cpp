@@ -51,11 +51,7 @@ TEST(ScenarioExercise, TheCommentsOfAnExerciseAreRead)
 // A station with its records in a folder of its own.
 struct ExerciseStation : ScenarioStation {
     ExerciseStation(std::string_view text, const std::filesystem::path& folder)
-        : ScenarioStation(text, [&folder](VirtualStation& s) {
-              s.files.recordsFolder = folder.string();
-              s.files.eepromBackupFolder = (folder / "eeprom").string();
-              s.files.waitingUnitFile = (folder / "unit-waiting.txt").string();
-          })
+        : ScenarioStation(text, FilesIn(folder))
     {
     }
     std::string Log() const

@@ -29,14 +29,7 @@ struct OwnFolder {
 };
 
 struct PanelStation : OwnFolder, ScenarioStation {
-    explicit PanelStation(std::string_view text = "")
-        : ScenarioStation(text, [this](VirtualStation& s) {
-              s.files.recordsFolder = folder.string();
-              s.files.eepromBackupFolder = (folder / "eeprom").string();
-              s.files.waitingUnitFile = (folder / "unit-waiting.txt").string();
-          })
-    {
-    }
+    explicit PanelStation(std::string_view text = "") : ScenarioStation(text, FilesIn(folder)) {}
     ~PanelStation()
     {
         std::error_code ec;

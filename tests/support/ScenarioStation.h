@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedShell.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -56,3 +57,14 @@ private:
 };
 
 using ScenarioStation = ScenarioStationWith<ScriptedShell>;
+
+// A `prepare` that keeps the simulated station's records, EEPROM copies and waiting unit in
+// `folder`, so that a station never finds what one before it left.
+inline std::function<void(VirtualStation&)> FilesIn(const std::filesystem::path& folder)
+{
+    return [folder](VirtualStation& s) {
+        s.files.recordsFolder = folder.string();
+        s.files.eepromBackupFolder = (folder / "eeprom").string();
+        s.files.waitingUnitFile = (folder / "unit-waiting.txt").string();
+    };
+}
