@@ -1,6 +1,7 @@
 #include "CopyChoiceDialog.h"
 
 #include "app/WindowModal.h"
+#include "platform/Utf8Path.h"
 #include "station/Station.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ void CopyChoiceDialog::ChooseOtherFile()
     SettingsCopyEntry copy;
     {
         WaitCursor wait;
-        copy = DescribeSettingsCopy(QDir::toNativeSeparators(path).toStdString(), journalFolders_);
+        copy = DescribeSettingsCopy(NativePath(path.toStdString()), journalFolders_);
     }
     if (!copy.usable) {
         QMessageBox::warning(this, QString::fromUtf8(kApplicationTitle), RefusalText(copy));

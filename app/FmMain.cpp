@@ -695,7 +695,7 @@ std::optional<std::string> TFmMain::AskUnitNumber()
     return dialog.textValue().toStdString();
 }
 
-TSettingsAnswer TFmMain::AskWhichSettings(const std::string& text)
+TSettingsChoice TFmMain::AskWhichSettings(const std::string& text, const std::vector<std::string>& units)
 {
     const QString caption = QStringLiteral("Загрузка PN420");
     if (scriptedOperator_) {
@@ -705,22 +705,28 @@ TSettingsAnswer TFmMain::AskWhichSettings(const std::string& text)
             WriteToLogCopy(line);
         else
             station_.LogLine(line);
-        const TSettingsAnswer answer = operator_.WhichSettings();
+        TSettingsChoice answer = operator_.WhichSettings();
+        // An answer for a unit the question does not offer is no answer.
+        if (answer.answer == TSettingsAnswer::Unit && answer.unit >= units.size())
+            answer = TSettingsAnswer::Cancel;
         // The run was asked to load the unit and did not.
-        if (answer == TSettingsAnswer::Cancel)
+        if (answer.answer == TSettingsAnswer::Cancel)
             unattendedFailed_ = true;
         return answer;
     }
     QMessageBox box(QMessageBox::Question, caption, Q(text), QMessageBox::NoButton, this);
-    QPushButton* unit = box.addButton(QStringLiteral("Записать его параметры"), QMessageBox::AcceptRole);
+    std::vector<QAbstractButton*> unitButtons;
+    for (const std::string& unit : units)
+        unitButtons.push_back(box.addButton(Q(unit), QMessageBox::AcceptRole));
     QPushButton* factory = box.addButton(QStringLiteral("Записать параметры по умолчанию"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     // The safe answer is the one Enter and Esc give.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     ExecToWindow(box);
-    if (box.clickedButton() == unit)
-        return TSettingsAnswer::Unit;
+    for (std::size_t k = 0; k < unitButtons.size(); ++k)
+        if (box.clickedButton() == unitButtons[k])
+            return {TSettingsAnswer::Unit, k};
     if (box.clickedButton() == factory)
         return TSettingsAnswer::Factory;
     return TSettingsAnswer::Cancel;

@@ -98,7 +98,7 @@ public:
     void CloseMainWindow() override;
     void Terminate() override;
     std::optional<std::string> AskUnitNumber() override;
-    TSettingsAnswer AskWhichSettings(const std::string& text) override;
+    TSettingsChoice AskWhichSettings(const std::string& text, const std::vector<std::string>& units) override;
 
     // Controls of the design.
     QPlainTextEdit* MmLog = nullptr;

@@ -83,7 +83,10 @@ public:
     void CloseMainWindow() override {}
     void Terminate() override {}
     std::optional<std::string> AskUnitNumber() override { return std::string(); }
-    TSettingsAnswer AskWhichSettings(const std::string&) override { return TSettingsAnswer::Cancel; }
+    TSettingsChoice AskWhichSettings(const std::string&, const std::vector<std::string>&) override
+    {
+        return TSettingsAnswer::Cancel;
+    }
 
     StationSettings& Edit() { return settings_; }
     // Called at every pump of messages: a benchmark's look at the station while it works.

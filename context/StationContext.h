@@ -12,15 +12,32 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Runs one action of the action list and keeps the record of its end: what a button
 // does, and what check-all does for each of its tests.
 class ActionRunner {
 public:
     virtual void RunAction(const ActionInfo& action) = 0;
+    // The test-firmware load is about to send its first command: the unit's run begins
+    // (with the number given, if any), and the station keeps on disk that this unit's
+    // block is being read. Raises StationError when that cannot be kept; nothing has
+    // reached the chip then.
+    virtual void BeginUnitRead() = 0;
 
 protected:
     ~ActionRunner() = default;
+};
+
+// A unit whose settings block the station holds: its run on the station, its number if
+// one was entered, the copy on disk and when the block was read.
+struct UnitSettingsOrigin {
+    std::string unitRun;
+    std::string unitNumber;
+    std::string copy;
+    std::int64_t readSeconds = 0;
+
+    bool operator==(const UnitSettingsOrigin&) const = default;
 };
 
 // What an action tells the verdict journal besides its verdict.
@@ -41,6 +58,14 @@ struct ActionNotes {
     // question instead, and nothing was done.
     std::optional<std::string> unitNumber;
     bool loadCancelled = false;
+    // The test-firmware load: its unit run began before the chip was touched.
+    bool unitRunBegun = false;
+    // The working-firmware load wrote the block of a unit that waited for it: the load
+    // continues that unit's run (its journal row carries its run and number).
+    std::optional<UnitSettingsOrigin> continuedUnit;
+    // Records of units that could not be read, named by the question the operator answered:
+    // set aside once the load has ended well.
+    std::vector<std::string> unreadableUnitRecords;
 
     // Why the action failed, where the procedure knows it better than its last log line.
     std::string reason;
@@ -55,16 +80,6 @@ struct ActionNotes {
     bool operatorStopped = false;
 };
 
-// A unit whose settings block the station holds: its run on the station, its number if
-// one was entered, the copy on disk and when the block was read.
-struct UnitSettingsOrigin {
-    std::string unitRun;
-    std::string unitNumber;
-    std::string copy;
-    std::int64_t readSeconds = 0;
-
-    bool operator==(const UnitSettingsOrigin&) const = default;
-};
 
 // What the station remembers between actions.
 struct StationMemory {

@@ -6,8 +6,10 @@
 #include "core/Actions.h"
 #include "core/Settings.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class TMsgIcon { None, Error, Warning, Information, Question };
 enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -15,6 +17,16 @@ enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 // The answer to the question which settings block the working-firmware load writes:
 // the unit's own (the one the question names), the factory settings, or nothing at all.
 enum class TSettingsAnswer { Unit, Factory, Cancel };
+
+// The answer with the unit it chose, where the question offers several: `unit` is the
+// index of the unit's button among those offered.
+struct TSettingsChoice {
+    TSettingsChoice(TSettingsAnswer a = TSettingsAnswer::Cancel, std::size_t u = 0) : answer(a), unit(u) {}
+    TSettingsAnswer answer;
+    std::size_t unit;
+
+    bool operator==(const TSettingsChoice&) const = default;
+};
 
 // Modal results and message-box answers, with the values the dialogs have always used.
 inline constexpr int mrNone = 0;
@@ -79,7 +91,9 @@ public:
     virtual std::optional<std::string> AskUnitNumber() = 0;
 
     // Asks, before the working-firmware load touches the chip, which settings block to
-    // write when the one at hand may not be this unit's. `text` names the unit; "Отмена"
-    // is the default answer, and the only one of a run that nobody watches.
-    virtual TSettingsAnswer AskWhichSettings(const std::string& text) = 0;
+    // write when the one at hand may not be this unit's. `text` names the units; `units`
+    // holds one button for each unit whose block may be written (none: only the factory
+    // settings or nothing). "Отмена" is the default answer, and the only one of a run
+    // that nobody watches.
+    virtual TSettingsChoice AskWhichSettings(const std::string& text, const std::vector<std::string>& units) = 0;
 };

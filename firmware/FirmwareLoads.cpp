@@ -9,6 +9,7 @@
 #include "firmware/WaitingUnit.h"
 #include "platform/StationError.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 #include "programmer/AVRLoader.h"
 
 #include <algorithm>
@@ -155,11 +156,13 @@ void VerifyFlash(TAVRLoader& loader, const std::vector<std::string>& lines)
 // ---- Which settings block the working-firmware load writes ----
 
 struct SettingsChoice {
-    enum class Kind { Held, Copy, Factory };
+    enum class Kind { Held, Copy, Factory, Chip };
     explicit SettingsChoice(Kind k) : kind(k) {}
     Kind kind;
     EepromImage copyImage{};  // Copy: the image read from the copy
     std::string copy;         // Held, Copy: the copy the block is kept in, when known
+    // Copy, Chip: the unit that waited for this load, whose run the load continues.
+    std::optional<UnitSettingsOrigin> waited;
 };
 
 std::string CalendarText(std::int64_t seconds)
@@ -170,23 +173,110 @@ std::string CalendarText(std::int64_t seconds)
     return text;
 }
 
-std::string UnitNamed(const UnitSettingsOrigin& unit)
-{
-    return "УОО " + (unit.unitNumber.empty() ? std::string("без номера") : "№ " + unit.unitNumber) + " (прогон " +
-           unit.unitRun + ")";
-}
-
 SettingsChoice FromCopy(const std::string& path)
 {
     SettingsChoice choice(SettingsChoice::Kind::Copy);
-    choice.copyImage = ReadSettingsCopy(path);
-    choice.copy = path;
+    // Named one way in the log, the boxes and the journal, whichever way it was given.
+    choice.copy = NativePath(path);
+    choice.copyImage = ReadSettingsCopy(choice.copy);
     return choice;
 }
 
 SettingsChoice Factory()
 {
     return SettingsChoice(SettingsChoice::Kind::Factory);
+}
+
+// The most units the question after a new start offers as buttons.
+constexpr std::size_t kUnitsOffered = 6;
+
+// What the question says of a unit between its two loads.
+std::string UnitLine(const UnitOnRecord& record)
+{
+    const UnitSettingsOrigin& unit = record.unit;
+    if (record.state == UnitState::Reading)
+        return UnitNamed(unit) + ": чтение его параметров началось " + CalendarText(unit.readSeconds) +
+               " и не закончено; они остались только в EEPROM УОО";
+    return UnitNamed(unit) + ": его параметры прочитаны " + CalendarText(unit.readSeconds) +
+           " и сохранены в копии\n" + unit.copy;
+}
+
+std::string UnitButton(const UnitOnRecord& record, bool alone)
+{
+    const std::string source = record.state == UnitState::Reading ? " из его EEPROM" : "";
+    if (alone)
+        return "Записать его параметры" + source;
+    const UnitSettingsOrigin& unit = record.unit;
+    return "Параметры УОО " + (unit.unitNumber.empty() ? "без номера, прогон " + unit.unitRun : "№ " + unit.unitNumber) +
+           source;
+}
+
+// After a new start, with nothing read since: every unit between its two loads is named,
+// and so is every record that could not be read; the operator says which unit is on the
+// stand. No unit and nothing unreadable: the factory settings, as always.
+std::optional<SettingsChoice> ChooseWaitingUnit(StationContext& ctx)
+{
+    const WaitingUnits::Listing listing = WaitingUnits(ctx.files.waitingUnitFile).List();
+    for (const WaitingUnits::Unreadable& unreadable : listing.unreadable)
+        ctx.shell.LogLine(unreadable.problem);
+    if (listing.units.empty() && listing.unreadable.empty())
+        return Factory();
+    // A box holds a few buttons: the newest units are offered, the others counted (their
+    // copies are in the menu's list of copies).
+    const std::size_t older = listing.units.size() > kUnitsOffered ? listing.units.size() - kUnitsOffered : 0;
+    const std::vector<UnitOnRecord> units(listing.units.begin() + static_cast<std::ptrdiff_t>(older),
+                                          listing.units.end());
+
+    std::string text = "Параметры УОО с запуска программы не прочитаны.";
+    if (units.size() == 1) {
+        text += "\nЗагрузки PN420 ожидает " + UnitLine(units[0]);
+    } else if (!units.empty()) {
+        text += "\nЗагрузки PN420 ожидают УОО (" + std::to_string(units.size()) + "):";
+        for (std::size_t k = 0; k < units.size(); ++k)
+            text += "\n" + std::to_string(k + 1) + ") " + UnitLine(units[k]);
+        if (older > 0)
+            text += "\nЕще " + std::to_string(older) +
+                    " УОО ожидают дольше; их копии - в меню \"Система\", \"Загрузка PN420 из копии…\".";
+    }
+    for (const WaitingUnits::Unreadable& unreadable : listing.unreadable)
+        text += "\nСведения об УОО, ожидающем загрузки PN420, не прочитаны: " + unreadable.problem;
+    if (units.size() == 1)
+        text += "\n\nЕсли на стенде это УОО, запишите его параметры" +
+                std::string(units[0].state == UnitState::Reading ? " из его EEPROM" : " из копии") +
+                "; параметры по умолчанию - только для нового УОО.";
+    else if (!units.empty())
+        text += "\n\nВыберите УОО, которое на стенде; параметры по умолчанию - только для нового УОО.";
+    else
+        text += "\n\nПараметры по умолчанию - только для нового УОО.";
+    std::vector<std::string> buttons;
+    for (const UnitOnRecord& unit : units)
+        buttons.push_back(UnitButton(unit, units.size() == 1));
+
+    const TSettingsChoice answer = ctx.shell.AskWhichSettings(text, buttons);
+    for (const WaitingUnits::Unreadable& unreadable : listing.unreadable)
+        if (!unreadable.file.empty())
+            ctx.notes.unreadableUnitRecords.push_back(unreadable.file);
+    switch (answer.answer) {
+    case TSettingsAnswer::Unit: {
+        if (answer.unit >= units.size())
+            break;
+        const UnitOnRecord& chosen = units[answer.unit];
+        if (chosen.state == UnitState::Reading) {
+            SettingsChoice choice(SettingsChoice::Kind::Chip);
+            choice.waited = chosen.unit;
+            return choice;
+        }
+        SettingsChoice choice = FromCopy(chosen.unit.copy);
+        choice.waited = chosen.unit;
+        return choice;
+    }
+    case TSettingsAnswer::Factory:
+        return Factory();
+    case TSettingsAnswer::Cancel:
+        break;
+    }
+    ctx.notes.unreadableUnitRecords.clear();
+    return std::nullopt;
 }
 
 // Settled before the chip is touched: nothing reaches the programmer until the block
@@ -214,8 +304,10 @@ std::optional<SettingsChoice> ChooseSettings(StationContext& ctx, const StationS
                                  ".\nПараметры УОО, которое на стенде сейчас (прогон " + memory.unitRun +
                                  "), не прочитаны.\n\nЕсли на стенде то же УОО, запишите его параметры; "
                                  "параметры по умолчанию - только для нового УОО.";
-        switch (ctx.shell.AskWhichSettings(text)) {
+        switch (ctx.shell.AskWhichSettings(text, {"Записать его параметры"}).answer) {
         case TSettingsAnswer::Unit:
+            // The unit on the stand is the one read: the load continues its run.
+            heldChoice.waited = *held;
             return heldChoice;
         case TSettingsAnswer::Factory:
             return Factory();
@@ -224,28 +316,8 @@ std::optional<SettingsChoice> ChooseSettings(StationContext& ctx, const StationS
         }
         return std::nullopt;
     }
-    // Nothing held since the program started: a unit read before a restart may still be
-    // waiting for its settings.
-    std::string problem;
-    const std::optional<UnitSettingsOrigin> waiting = WaitingUnitFile(ctx.files.waitingUnitFile).Read(&problem);
-    if (!problem.empty())
-        ctx.shell.LogLine(problem);
-    if (!waiting)
-        return Factory();
-    const std::string text = "Параметры УОО с запуска программы не прочитаны.\nЗагрузки PN420 ожидает " +
-                             UnitNamed(*waiting) + ": его параметры прочитаны " + CalendarText(waiting->readSeconds) +
-                             " и сохранены в копии\n" + waiting->copy +
-                             "\n\nЕсли на стенде это УОО, запишите его параметры из копии; параметры по "
-                             "умолчанию - только для нового УОО.";
-    switch (ctx.shell.AskWhichSettings(text)) {
-    case TSettingsAnswer::Unit:
-        return FromCopy(waiting->copy);
-    case TSettingsAnswer::Factory:
-        return Factory();
-    case TSettingsAnswer::Cancel:
-        break;
-    }
-    return std::nullopt;
+    // Nothing held since the program started: units read before a restart may still wait.
+    return ChooseWaitingUnit(ctx);
 }
 
 }  // namespace
@@ -289,6 +361,9 @@ void ActProbe20Execute(StationContext& ctx)
     ClearResults(shell, ctx.state);
 
     LoadGuard guard(shell);
+    // On disk before the chip is touched: a read cut off here (a crash, a power cut)
+    // leaves the unit's block in its EEPROM alone, and the next working load asks.
+    ctx.runner.BeginUnitRead();
     loader.SetPortName(shell.Settings().CmBCOM);
     loader.ChipErase();
 
@@ -305,11 +380,18 @@ void ActProbe20Execute(StationContext& ctx)
     // the last whole read left them, never half of one unit's block and half another's.
     EepromImage read{};
     loader.ReadEEPROM(read, static_cast<int>(read.size()));
+    ctx.notes.eepromReadSeconds = ctx.wallClock.NowSeconds();
+    BackUp(ctx, read);
+    // A good block whose copy could not be kept would live in memory alone, and a crash
+    // would lose it: the load stops before the test firmware, the block stays in the
+    // unit's EEPROM, and the unit stays on record as read but not kept.
+    if (SettingsBlockValid(read) && !ctx.notes.eepromBackupError.empty())
+        throw StationError("Копия EEPROM не сохранена: " + ctx.notes.eepromBackupError +
+                           "\nТестовая программа не загружена: параметры УОО остались только в его EEPROM. "
+                           "Устраните причину и повторите загрузку Probe20.");
     EepromImage& image = ctx.state.FEepromImage;
     image = read;
     ctx.notes.eepromRead = true;
-    ctx.notes.eepromReadSeconds = ctx.wallClock.NowSeconds();
-    BackUp(ctx, image);
     if (SettingsBlockValid(image)) {
         ctx.state.SavedParamsInvalid = false;
     } else {
@@ -350,12 +432,29 @@ void ActPN420Execute(StationContext& ctx)
     LoadGuard guard(shell);
     shell.SetProgressVisible(true);
     loader.SetPortName(settings.CmBCOM);
+    // A unit whose read was cut off: its block is taken from its own EEPROM before the
+    // erase, kept in a copy, and written back whole.
+    EepromImage fromChip{};
+    if (choice->kind == SettingsChoice::Kind::Chip) {
+        shell.LogLine("===Читаю параметры из EEPROM УОО=========");
+        loader.ReadEEPROM(fromChip, static_cast<int>(fromChip.size()));
+        if (!SettingsBlockValid(fromChip))
+            throw StationError("В EEPROM УОО нет верных параметров: " + UnitNamed(*choice->waited) +
+                               " не записано, загрузка остановлена.");
+        BackUp(ctx, fromChip);
+        if (!ctx.notes.eepromBackupError.empty())
+            throw StationError("Копия EEPROM не сохранена: " + ctx.notes.eepromBackupError +
+                               "\nЗагрузка остановлена: параметры УОО остались только в его EEPROM.");
+    }
+    ctx.notes.continuedUnit = choice->waited;
     loader.ChipErase();
 
     // A copy's block goes to the chip without taking the place of the one held: a later
     // load of the unit the station read keeps writing that unit's own.
     EepromImage fromCopy{};
-    EepromImage& image = choice->kind == SettingsChoice::Kind::Copy ? fromCopy : ctx.state.FEepromImage;
+    EepromImage& image = choice->kind == SettingsChoice::Kind::Copy   ? fromCopy
+                         : choice->kind == SettingsChoice::Kind::Chip ? fromChip
+                                                                      : ctx.state.FEepromImage;
     switch (choice->kind) {
     case SettingsChoice::Kind::Copy:
         std::copy(choice->copyImage.begin() + kSettingsFirst, choice->copyImage.begin() + kSettingsChecksum + 1,
@@ -366,14 +465,29 @@ void ActPN420Execute(StationContext& ctx)
     case SettingsChoice::Kind::Held:
         shell.LogLine("===Загружаю сохранённые параметры========");
         break;
+    case SettingsChoice::Kind::Chip:
+        shell.LogLine("===Загружаю сохранённые параметры========");
+        shell.LogLine("Параметры из копии " + ctx.notes.eepromBackup);
+        break;
     case SettingsChoice::Kind::Factory:
         PutDefaultParams(image);
         shell.LogLine("===Загружаю параметры по умолчанию=======");
         break;
     }
-    ctx.notes.eepromRestoredFrom = choice->kind == SettingsChoice::Kind::Factory ? std::string() : choice->copy;
+    ctx.notes.eepromRestoredFrom = choice->kind == SettingsChoice::Kind::Factory ? std::string()
+                                   : choice->kind == SettingsChoice::Kind::Chip  ? ctx.notes.eepromBackup
+                                                                                 : choice->copy;
     std::fill(image.begin(), image.begin() + kSettingsFirst, 0);
     std::fill(image.begin() + kSettingsChecksum + 1, image.end(), 0);
+    // The unit that waited is the one on the stand now: its block is held from here on,
+    // so a load run again writes it without a question, as after its own read.
+    if (choice->waited && choice->kind != SettingsChoice::Kind::Held) {
+        ctx.state.FEepromImage = image;
+        ctx.state.SavedParamsInvalid = false;
+        UnitSettingsOrigin held = *choice->waited;
+        held.copy = ctx.notes.eepromRestoredFrom;
+        ctx.memory.heldBlock = held;
+    }
     loader.WriteEEPROM(image, static_cast<int>(image.size()));
 
     shell.LogLine("===Загружаю рабочую программу============");

@@ -16,8 +16,15 @@ inline std::string Utf8FromPath(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
-// A name inside a folder, with the platform's own separators throughout ("C:\\data\\eeprom"
-// on Windows), as the operator reads paths there.
+// A path as the station names it to the operator (the log, the boxes, the journal): with
+// the platform's own separators throughout ("C:\\data\\eeprom" on Windows), whichever a
+// setting, a file dialog or the command line gave.
+inline std::string NativePath(const std::string& path)
+{
+    return Utf8FromPath(PathFromUtf8(path).make_preferred());
+}
+
+// A name inside a folder, named as NativePath names it.
 inline std::string JoinPath(const std::string& folder, const std::string& name)
 {
     return Utf8FromPath((PathFromUtf8(folder) / PathFromUtf8(name)).make_preferred());

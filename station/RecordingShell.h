@@ -55,7 +55,10 @@ public:
     void CloseMainWindow() override { window_.CloseMainWindow(); }
     void Terminate() override { window_.Terminate(); }
     std::optional<std::string> AskUnitNumber() override { return window_.AskUnitNumber(); }
-    TSettingsAnswer AskWhichSettings(const std::string& text) override { return window_.AskWhichSettings(text); }
+    TSettingsChoice AskWhichSettings(const std::string& text, const std::vector<std::string>& units) override
+    {
+        return window_.AskWhichSettings(text, units);
+    }
 
 private:
     Shell& window_;

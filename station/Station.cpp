@@ -6,6 +6,7 @@
 #include "firmware/TextFile.h"
 #include "firmware/WaitingUnit.h"
 #include "platform/RegularFile.h"
+#include "platform/StationError.h"
 #include "platform/StationIdentity.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
@@ -253,6 +254,7 @@ void Station::RunAction(const ActionInfo& action)
     }
     VerdictRecord record;
     record.startedSeconds = wallClock_.NowSeconds();
+    const std::int64_t outerStarted = std::exchange(actionStartedSeconds_, record.startedSeconds);
     record.action = action.name;
     record.caption = action.caption;
     // Where and with what: the settings the action starts with.
@@ -274,6 +276,7 @@ void Station::RunAction(const ActionInfo& action)
     const auto restoreOuter = [&] {
         notes_ = std::move(outerNotes);
         innerFailures_ = std::move(outerFailures);
+        actionStartedSeconds_ = outerStarted;
     };
     recordingShell_.ForgetError();
     // The EEPROM copy is the one thing the station must never lose silently: a copy that
@@ -285,11 +288,17 @@ void Station::RunAction(const ActionInfo& action)
     const auto finish = [&](const std::string& escaped) {
         if (notes_.loadCancelled)
             return;  // the operator cancelled before anything was done: no record, the run goes on
-        if (action.id == TActionId::ActProbe20)
+        if (action.id == TActionId::ActProbe20 && !notes_.unitRunBegun)
             BeginUnitRun(record.startedSeconds, notes_.unitNumber.value_or(""));
+        // The unit that waited for this working load is the one on the stand: its run goes on.
+        std::string replacedRun;
+        if (notes_.continuedUnit && notes_.continuedUnit->unitRun != memory_.unitRun) {
+            replacedRun = std::exchange(memory_.unitRun, notes_.continuedUnit->unitRun);
+            memory_.unitNumber = notes_.continuedUnit->unitNumber;
+        }
         record.unitRun = memory_.unitRun;
         record.unitNumber = memory_.unitNumber;
-        FollowSettingsBlock(action, !escaped.empty());
+        FollowSettingsBlock(action, !escaped.empty(), replacedRun);
         record.programmerId = memory_.programmerId;
         if (devices_.faultsInForce)
             record.standFaults = devices_.faultsInForce();
@@ -357,30 +366,61 @@ void Station::BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber)
     memory_.unitNumber = std::move(unitNumber);
 }
 
-void Station::FollowSettingsBlock(const ActionInfo& action, bool failed)
+void Station::BeginUnitRead()
 {
-    const WaitingUnitFile waiting(devices_.files.waitingUnitFile);
+    BeginUnitRun(actionStartedSeconds_, notes_.unitNumber.value_or(""));
+    notes_.unitRunBegun = true;
+    const WaitingUnits units(devices_.files.waitingUnitFile);
+    // The unit read before in this program keeps waiting for its working firmware, and
+    // the log says so (unless it is this one, read again under its number).
+    const std::optional<UnitSettingsOrigin>& held = memory_.heldBlock;
+    if (held && !held->copy.empty() && (held->unitNumber.empty() || held->unitNumber != memory_.unitNumber))
+        for (const UnitOnRecord& other : units.List().units)
+            if (other.unit.unitRun == held->unitRun)
+                shell_.LogLine(UnitNamed(other.unit) + " ожидает загрузки PN420");
+    try {
+        units.BeginRead({memory_.unitRun, memory_.unitNumber, {}, wallClock_.NowSeconds()});
+    } catch (const std::exception& e) {
+        throw StationError("Сведения о чтении УОО не сохранены: " + OperatorText(e) +
+                           "\nЗагрузка остановлена, в программатор ничего не отправлено.");
+    }
+}
+
+void Station::FollowSettingsBlock(const ActionInfo& action, bool failed, const std::string& replacedRun)
+{
+    const WaitingUnits units(devices_.files.waitingUnitFile);
     const auto tell = [this](const std::exception& e) {
         shell_.LogLine("Сведения об УОО, ожидающем загрузки PN420, не сохранены: " + OperatorText(e));
     };
     try {
         if (action.id == TActionId::ActProbe20 && notes_.eepromRead) {
             // The block read is this unit's now; a valid one, kept in a copy, waits for the
-            // working firmware across a restart. A read of any other block ends the wait of
-            // the unit read before.
+            // working firmware across a restart. An invalid one leaves nothing to wait for.
             if (state_.SavedParamsInvalid) {
                 memory_.heldBlock.reset();
-                waiting.End();
+                units.End(memory_.unitRun);
                 return;
             }
             memory_.heldBlock = UnitSettingsOrigin{memory_.unitRun, memory_.unitNumber, notes_.eepromBackup,
                                                    notes_.eepromReadSeconds};
-            if (notes_.eepromBackup.empty())
-                waiting.End();
-            else
-                waiting.Keep(*memory_.heldBlock);
+            if (notes_.eepromBackup.empty()) {
+                units.End(memory_.unitRun);  // no copy folder: nothing kept on disk
+                return;
+            }
+            units.Keep(*memory_.heldBlock);
+            // The same unit read before under its number waits no more: this read replaces it.
+            if (!memory_.unitNumber.empty())
+                for (const UnitOnRecord& other : units.List().units)
+                    if (other.unit.unitNumber == memory_.unitNumber && other.unit.unitRun != memory_.unitRun)
+                        units.End(other.unit.unitRun);
         } else if (action.id == TActionId::ActPN420 && !failed) {
-            waiting.End();  // the unit has its working firmware and its settings
+            // The unit has its working firmware and its settings: neither the run on the
+            // stand nor the run it continued waits any more.
+            units.End(memory_.unitRun);
+            if (!replacedRun.empty())
+                units.End(replacedRun);
+            for (const std::string& file : notes_.unreadableUnitRecords)
+                units.SetAside(file);
         }
     } catch (const std::exception& e) {
         tell(e);

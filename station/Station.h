@@ -54,6 +54,7 @@ public:
     // Runs an action's handler and keeps the record of its end in the verdict journal;
     // an error the handler does not handle passes on.
     void RunAction(const ActionInfo& action) override;
+    void BeginUnitRead() override;
     bool ActionRunning() const { return running_; }
 
     // Every journal record as it is handed to the journal, in the order the actions end
@@ -110,10 +111,12 @@ private:
     // The unit on the station: from one test-firmware load to the next.
     void BeginUnitRun(std::int64_t startedSeconds, std::string unitNumber);
     int unitRuns_ = 0;
+    std::int64_t actionStartedSeconds_ = 0;  // of the recorded action running now
     std::uint32_t programRunTag_;
     // Whose settings block is held and which unit waits for its working firmware, once a
     // load has ended.
-    void FollowSettingsBlock(const ActionInfo& action, bool failed);
+    // `replacedRun`: the run on the stand before a working load continued a waiting unit's.
+    void FollowSettingsBlock(const ActionInfo& action, bool failed, const std::string& replacedRun);
     // "caption: reason" of each failed action run inside the running one (check-all's tests).
     std::vector<std::string> innerFailures_;
     std::vector<std::function<void(const VerdictRecord&)>> recordListeners_;

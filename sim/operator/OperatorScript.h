@@ -41,6 +41,7 @@ struct OperatorScript {
     // or nothing for "Отмена". Default, once these are used up: an empty answer.
     std::deque<std::optional<std::string>> unitNumbers;
     // The question which settings block the working-firmware load writes ("settings copy",
-    // "settings factory", "settings cancel"). Default, once these are used up: cancel.
-    std::deque<TSettingsAnswer> settings;
+    // "settings factory", "settings cancel"; "settings copy 2": the second unit the question
+    // offers). Default, once these are used up: cancel.
+    std::deque<TSettingsChoice> settings;
 };

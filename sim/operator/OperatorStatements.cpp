@@ -1,6 +1,7 @@
 #include "OperatorStatements.h"
 
 #include <array>
+#include <cctype>
 #include <iterator>
 #include <string>
 
@@ -47,14 +48,18 @@ void ReadUnitNumber(ScenarioLine& line, ScenarioReading& reading)
     reading.scenario.operatorScript.unitNumbers.push_back(std::move(answer));
 }
 
-// "operator settings copy|factory|cancel": one answer to the question which settings
-// block the working-firmware load writes.
+// "operator settings copy [N]|factory|cancel": one answer to the question which settings
+// block the working-firmware load writes (N: the N-th unit it offers, the first when not
+// given).
 void ReadSettingsAnswer(ScenarioLine& line, ScenarioReading& reading)
 {
-    TSettingsAnswer answer = TSettingsAnswer::Cancel;
-    if (line.Accept("copy"))
+    TSettingsChoice answer = TSettingsAnswer::Cancel;
+    if (line.Accept("copy")) {
         answer = TSettingsAnswer::Unit;
-    else if (line.Accept("factory"))
+        ScenarioLine ahead = line;
+        if (!line.AtEnd() && std::isdigit(static_cast<unsigned char>(ahead.Take("copy", "").front())))
+            answer.unit = static_cast<std::size_t>(line.TakeNumber("copy", 1, 99, "номер УОО в вопросе")) - 1;
+    } else if (line.Accept("factory"))
         answer = TSettingsAnswer::Factory;
     else if (!line.Accept("cancel"))
         line.Fail("после \"settings\" ожидается ответ copy, factory или cancel" +

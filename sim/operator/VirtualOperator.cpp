@@ -100,11 +100,11 @@ ProgressPress VirtualOperator::PressModal(Kind kind, bool okEnabled)
     return ProgressPress::Cancel;
 }
 
-TSettingsAnswer VirtualOperator::WhichSettings()
+TSettingsChoice VirtualOperator::WhichSettings()
 {
     if (script_.settings.empty())
         return TSettingsAnswer::Cancel;
-    const TSettingsAnswer answer = script_.settings.front();
+    const TSettingsChoice answer = script_.settings.front();
     script_.settings.pop_front();
     return answer;
 }

@@ -40,7 +40,7 @@ public:
     std::optional<std::string> UnitNumber();
     // Answer to the question which settings block to write; "Отмена" once the script's
     // answers are used up, as nobody would risk another unit's settings unasked.
-    TSettingsAnswer WhichSettings();
+    TSettingsChoice WhichSettings();
 
 private:
     static OperatorAnswer Next(OperatorQueue& queue, OperatorAnswer fallback);

@@ -85,11 +85,12 @@ struct CopyChoiceWindow : WindowFixture {
         return window;
     }
 
+    // The file's name as the station names it (the platform's separators throughout).
     std::string Copy(const fs::path& path, const std::string& text) const
     {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
-        return Utf8FromPath(path);
+        return NativePath(Utf8FromPath(path));
     }
 
     // The test-firmware load's record that made the copy, in the station's own journal.

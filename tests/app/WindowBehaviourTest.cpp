@@ -363,23 +363,28 @@ TEST_F(WindowBehaviour, TheSettingsQuestionDefaultsToCancelAndEachButtonAnswers)
         QStringList buttons;
         QString defaultButton;
         QString title;
-        QTimer::singleShot(0, window.get(), [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            title = box->windowTitle();
-            for (QAbstractButton* b : box->buttons())
+        // Answered once the box is up, however long the platform takes to show it.
+        boxes.answer = [&](QMessageBox& box) {
+            title = box.windowTitle();
+            for (QAbstractButton* b : box.buttons())
                 buttons << b->text();
-            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
             if (!c.press) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(box, &escape);
-                return;
+                QApplication::sendEvent(&box, &escape);
+                return true;
             }
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == QString::fromUtf8(c.press))
+            for (QAbstractButton* b : box.buttons())
+                if (b->text() == QString::fromUtf8(c.press)) {
                     b->click();
-        });
-        EXPECT_EQ(window->AskWhichSettings("Загрузки PN420 ожидает УОО № 7"), c.expected);
+                    return true;
+                }
+            ADD_FAILURE() << "no button " << c.press;
+            return false;
+        };
+        EXPECT_EQ(window->AskWhichSettings("Загрузки PN420 ожидает УОО № 7", {"Записать его параметры"}).answer,
+                  c.expected);
+        boxes.answer = nullptr;
         EXPECT_EQ(title.toStdString(), "Загрузка PN420");
         EXPECT_EQ(defaultButton.toStdString(), "Отмена");
         buttons.sort();

@@ -5,6 +5,7 @@
 #include "station/Station.h"
 #include "firmware/EepromBackup.h"
 #include "firmware/SettingsBlock.h"
+#include "firmware/WaitingUnit.h"
 #include "programmer/IntelHex.h"
 #include "sim/station/DemoFirmware.h"
 #include "sim/station/VirtualStation.h"
@@ -75,6 +76,13 @@ struct LoadFixture : ::testing::Test {
         shell.Attach(*station);
         station->FormCreate();
         shell.log.clear();
+    }
+
+    EepromImage ChipEeprom() const
+    {
+        EepromImage image{};
+        std::copy_n(sim->mcu.Eeprom().begin(), image.size(), image.begin());
+        return image;
     }
 
     std::string WriteFile(const std::string& name, const Lines& lines)
@@ -331,9 +339,10 @@ TEST_F(LoadFixture, EveryEepromReadIsBackedUpAsIntelHex)
     }
 }
 
-// A backup that cannot be kept never stops the load, but it is never silent either: the
-// log line during the load, an error box once the load has ended, and the journal row.
-TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
+// A good block whose backup cannot be kept would live in memory alone: the load stops
+// before the test firmware (the block stays in the unit's EEPROM), the unit stays on
+// record as read but not kept, and the log, the box and the journal row say why.
+TEST_F(LoadFixture, BackupThatCannotBeWrittenStopsTheLoadBeforeTheTestFirmware)
 {
     struct Case {
         const char* what;
@@ -357,23 +366,29 @@ TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
         station.reset();
         station = std::make_unique<Station>(shell, sim->Devices());
         shell.Attach(*station);
+        const EepromImage unitsBlock = ChipEeprom();
         station->Execute(TActionId::ActProbe20);
 
         const std::string reason =
             "Не удалось записать файл \"" + (folder / c.failing).string() + "\". " + SystemText(c.error);
-        ASSERT_GE(shell.log.size(), 2u);
+        ASSERT_EQ(shell.log.size(), 2u);
         EXPECT_EQ(shell.log[0], kSaving);
         EXPECT_EQ(shell.log[1], "Копия параметров УОО не сохранена: " + reason);
-        EXPECT_FALSE(station->State().SavedParamsInvalid);
-        EXPECT_EQ(sim->mcu.Flash()[4], 'P');  // the load completed
+        EXPECT_TRUE(station->State().SavedParamsInvalid) << "nothing held that is not on disk";
+        EXPECT_NE(sim->mcu.Flash()[4], 'P') << "no test firmware";
+        EXPECT_EQ(ChipEeprom(), unitsBlock) << "the block is still in the unit";
+        const WaitingUnits::Listing units = WaitingUnits(sim->files.waitingUnitFile).List();
+        ASSERT_EQ(units.units.size(), 1u);
+        EXPECT_EQ(units.units[0].state, UnitState::Reading) << "read, not kept: the working load will ask";
 
-        // The box comes after the load's own last line, with the error icon.
-        const std::string box = "Копия EEPROM не сохранена: " + reason;
+        const std::string box = "Копия EEPROM не сохранена: " + reason +
+                                "\nТестовая программа не загружена: параметры УОО остались только в его EEPROM. "
+                                "Устраните причину и повторите загрузку Probe20.";
         ASSERT_EQ(shell.messages.size(), 1u);
         EXPECT_EQ(shell.messages[0].text, box);
         EXPECT_EQ(shell.messages[0].icon, TMsgIcon::Error);
-        EXPECT_EQ(shell.log.back(), sim->files.fallbackProbe20);
         ExpectLeftUsable();
+        fs::remove_all(WaitingUnits(sim->files.waitingUnitFile).Folder());
 
         Lines rows;
         for (const auto& entry : fs::directory_iterator(records / "journal")) {
@@ -386,10 +401,10 @@ TEST_F(LoadFixture, BackupThatCannotBeWrittenIsReportedAndTheLoadGoesOn)
         ASSERT_EQ(rows.size(), 2u);  // the header and the load's row
         std::string quotedBox;
         for (const char ch : box)
-            quotedBox += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            quotedBox += ch == '"' ? std::string("\"\"") : ch == '\n' ? std::string("↵") : std::string(1, ch);
         // The journal's ";" format: the verdict needs no quotes, the box's text does.
         EXPECT_NE(rows[1].find(";ActProbe20;"), std::string::npos) << rows[1];
-        EXPECT_NE(rows[1].find(";выполнено, копия EEPROM не сохранена;\"" + quotedBox + "\";"), std::string::npos)
+        EXPECT_NE(rows[1].find(";не выполнено, копия EEPROM не сохранена;\"" + quotedBox + "\";"), std::string::npos)
             << rows[1];
     }
 }

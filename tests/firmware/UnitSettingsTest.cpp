@@ -5,6 +5,7 @@
 #include "firmware/SettingsBlock.h"
 #include "firmware/SettingsCopy.h"
 #include "firmware/WaitingUnit.h"
+#include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 #include "sim/station/VirtualStation.h"
 #include "station/Station.h"
@@ -45,6 +46,14 @@ struct UnitSettings : ::testing::Test {
     ~UnitSettings() override { fs::remove_all(folder); }
 
     std::string WaitingFile() const { return (folder / "unit-waiting.txt").string(); }
+    // The unit runs between their two loads, as the station keeps them on disk.
+    Lines WaitingRuns() const
+    {
+        Lines runs;
+        for (const UnitOnRecord& r : WaitingUnits(WaitingFile()).List().units)
+            runs.push_back(r.unit.unitRun);
+        return runs;
+    }
 
     void BuildSim(const char* scenarioText = "")
     {
@@ -129,7 +138,7 @@ TEST_F(UnitSettings, AfterARestartTheWaitingUnitIsNamedAndEachAnswerDoesWhatItSa
         ASSERT_EQ(records.size(), 1u);
         const std::string copy = records[0].eepromBackup;
         ASSERT_FALSE(copy.empty());
-        ASSERT_TRUE(fs::exists(WaitingFile()));
+        ASSERT_EQ(WaitingRuns(), Lines{unitRun});
 
         // The chip's EEPROM is lost in the meantime (a unit that was handled elsewhere
         // looks the same): what the load writes now shows.
@@ -151,7 +160,7 @@ TEST_F(UnitSettings, AfterARestartTheWaitingUnitIsNamedAndEachAnswerDoesWhatItSa
             EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore) << "not a command to the programmer";
             EXPECT_EQ(sim->mcu.Erases(), erasesBefore);
             EXPECT_EQ(shell.log, (Lines{"Загрузка отменена"}));
-            EXPECT_TRUE(fs::exists(WaitingFile())) << "the unit still waits";
+            EXPECT_EQ(WaitingRuns(), Lines{unitRun}) << "the unit still waits";
             EXPECT_EQ(records.size(), 1u) << "nothing done, nothing recorded";
             continue;
         }
@@ -160,13 +169,18 @@ TEST_F(UnitSettings, AfterARestartTheWaitingUnitIsNamedAndEachAnswerDoesWhatItSa
             EXPECT_EQ(shell.log.at(0), kSavedParams);
             EXPECT_EQ(shell.log.at(1), "Параметры из копии " + copy);
             EXPECT_EQ(records.back().eepromBackup, copy) << "the journal names the copy written back";
+            // The load continues the unit's run: the report counts one unit.
+            EXPECT_EQ(records.back().unitRun, unitRun);
+            EXPECT_EQ(records.back().unitNumber, "SN-777");
+            EXPECT_TRUE(WaitingRuns().empty()) << "a completed working load ends the wait";
         } else {
             EXPECT_EQ(shell.log.at(0), kDefaultParams);
             EXPECT_EQ(ChipEeprom()[kSettingsChecksum], 0x17);
             EXPECT_TRUE(records.back().eepromBackup.empty());
+            EXPECT_NE(records.back().unitRun, unitRun) << "a new unit's run";
+            EXPECT_EQ(WaitingRuns(), Lines{unitRun}) << "the unit read is not on the stand: it still waits";
         }
         EXPECT_EQ(records.back().verdict, "выполнено");
-        EXPECT_FALSE(fs::exists(WaitingFile())) << "a completed working load ends the wait";
     }
 }
 
@@ -262,43 +276,50 @@ TEST_F(UnitSettings, TheSameUnitsBlockIsWrittenWithoutAQuestionAgainAndAgain)
     shell.settings.FESetupPN420 = (folder / "nowhere.hex").string();
     station->Execute(TActionId::ActPN420);
     ASSERT_EQ(shell.messages.size(), 1u);
-    EXPECT_TRUE(fs::exists(WaitingFile()));
+    EXPECT_EQ(WaitingRuns(), Lines{station->UnitRun()});
     shell.settings.FESetupPN420.clear();
     station->Execute(TActionId::ActPN420);
     station->Execute(TActionId::ActPN420);
     EXPECT_TRUE(shell.settingsQuestions.empty());
     ExpectChipHoldsBlockOf(customer);
-    EXPECT_FALSE(fs::exists(WaitingFile()));
+    EXPECT_TRUE(WaitingRuns().empty());
     // The journal names the copy of the block each load wrote.
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[3].eepromBackup, records[0].eepromBackup);
 }
 
-TEST_F(UnitSettings, TheWaitingUnitIsKeptWholeAndEndsWithTheNextRead)
+TEST_F(UnitSettings, TheWaitingUnitIsKeptWholeAndWaitsThroughAnotherUnitsRead)
 {
     BuildSim();
     StartProgram();
-    shell.unitNumberAnswers = {"SN-1"};
+    shell.unitNumberAnswers = {"SN-1", "SN-2"};
     sim->wallClock.Set(1'766'067'787);
     station->Execute(TActionId::ActProbe20);
-    std::string problem;
-    const std::optional<UnitSettingsOrigin> waiting = WaitingUnitFile(WaitingFile()).Read(&problem);
-    ASSERT_TRUE(waiting) << problem;
-    EXPECT_EQ(waiting->unitRun, station->UnitRun());
-    EXPECT_EQ(waiting->unitNumber, "SN-1");
-    EXPECT_EQ(waiting->copy, records.at(0).eepromBackup);
-    EXPECT_GE(waiting->readSeconds, 1'766'067'787);
-    EXPECT_LT(waiting->readSeconds, 1'766'067'787 + 60);
+    const std::string first = station->UnitRun();
+    const WaitingUnits::Listing listing = WaitingUnits(WaitingFile()).List();
+    ASSERT_TRUE(listing.unreadable.empty()) << listing.unreadable[0].problem;
+    ASSERT_EQ(listing.units.size(), 1u);
+    const UnitOnRecord& waiting = listing.units[0];
+    EXPECT_EQ(waiting.state, UnitState::Waiting);
+    EXPECT_EQ(waiting.unit.unitRun, first);
+    EXPECT_EQ(waiting.unit.unitNumber, "SN-1");
+    EXPECT_EQ(waiting.unit.copy, records.at(0).eepromBackup);
+    EXPECT_GE(waiting.unit.readSeconds, 1'766'067'787);
+    EXPECT_LT(waiting.unit.readSeconds, 1'766'067'787 + 60);
     // Nothing but the record itself is left in the folder (no temporary file).
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
-        files += entry.is_regular_file();
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(WaitingUnits(WaitingFile()).Folder()))
+        ++files;
     EXPECT_EQ(files, 1u);
 
-    // The next unit's read of a block that cannot be kept ends the wait.
+    // The next unit's read of a block that cannot be kept leaves the first unit waiting,
+    // and the log says so before the chip is touched.
     sim->Rescript(ParseScenario("eeprom erased"));
+    shell.log.clear();
     station->Execute(TActionId::ActProbe20);
-    EXPECT_FALSE(fs::exists(WaitingFile()));
+    EXPECT_EQ(shell.log.at(0), "Номер УОО: SN-2");
+    EXPECT_EQ(shell.log.at(1), "УОО № SN-1 (прогон " + first + ") ожидает загрузки PN420");
+    EXPECT_EQ(WaitingRuns(), Lines{first});
 }
 
 TEST(WaitingUnitRecord, ADamagedOrForeignFileGivesNoUnitAndSaysWhy)
@@ -398,7 +419,9 @@ TEST_F(UnitSettings, ACopyThatWillNotDoIsRefusedBeforeAnyCommand)
         {"300 bytes", WriteCopy("short.hex", HexOf(image, 300)), "в нем 300 байт вместо 512"},
         {"not Intel HEX", WriteCopy("text.hex", "hello\r\n"), "это не файл Intel HEX"},
         {"a folder", folder.string(), "Указанный путь ведет к папке"},
-        {"no file", (folder / "nowhere.hex").string(), "Не удается найти указанный файл"},
+        // The system's own wording differs between systems and their versions: only that
+        // one follows.
+        {"no file", (folder / "nowhere.hex").string(), ""},
     };
 #ifndef _WIN32
     const std::string fifo = (folder / "fifo.hex").string();
@@ -421,7 +444,9 @@ TEST_F(UnitSettings, ACopyThatWillNotDoIsRefusedBeforeAnyCommand)
         EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore);
         ASSERT_EQ(shell.messages.size(), 1u);
         const std::string& text = shell.messages[0].text;
-        EXPECT_TRUE(text.starts_with("Файл \"" + c.path + "\" не подходит как копия параметров УОО: ")) << text;
+        const std::string own = "Файл \"" + NativePath(c.path) + "\" не подходит как копия параметров УОО: ";
+        EXPECT_TRUE(text.starts_with(own)) << text;
+        EXPECT_GT(text.size(), own.size() + 1) << "a reason follows: " << text;
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_EQ(records.back().verdict, "не выполнено");
         for (const ActionInfo& a : kActionList)

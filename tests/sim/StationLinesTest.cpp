@@ -82,8 +82,10 @@ TEST(VirtualOperatorUnitNumber, AnswersInOrderThenEmpty)
 TEST(VirtualOperatorWhichSettings, AnswersInOrderThenCancel)
 {
     VirtualOperator op(
-        ParseScenario("operator settings copy\nOperator Settings FACTORY\noperator settings cancel\n").operatorScript);
-    EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Unit);
+        ParseScenario("operator settings copy\noperator settings copy 2\nOperator Settings FACTORY\noperator settings cancel\n")
+            .operatorScript);
+    EXPECT_EQ(op.WhichSettings(), TSettingsChoice(TSettingsAnswer::Unit, 0));
+    EXPECT_EQ(op.WhichSettings(), TSettingsChoice(TSettingsAnswer::Unit, 1)) << "the second unit offered";
     EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Factory);
     EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Cancel);
     EXPECT_EQ(op.WhichSettings(), TSettingsAnswer::Cancel) << "nobody answers: the load is cancelled";

@@ -124,12 +124,13 @@ void ScriptedShell::ShowSetupModal()
         onSetup(settings);
 }
 
-TSettingsAnswer ScriptedShell::AskWhichSettings(const std::string& text)
+TSettingsChoice ScriptedShell::AskWhichSettings(const std::string& text, const std::vector<std::string>& units)
 {
     settingsQuestions.push_back(text);
+    settingsUnits.push_back(units);
     if (settingsAnswers.empty())
         return scenarioOperator_.WhichSettings();
-    const TSettingsAnswer answer = settingsAnswers.front();
+    const TSettingsChoice answer = settingsAnswers.front();
     settingsAnswers.pop_front();
     return answer;
 }

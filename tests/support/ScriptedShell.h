@@ -79,7 +79,7 @@ public:
     void Terminate() override { terminated = true; }
     // The planned answers first (nothing: "Отмена"), then the scenario's operator's.
     std::optional<std::string> AskUnitNumber() override;
-    TSettingsAnswer AskWhichSettings(const std::string& text) override;
+    TSettingsChoice AskWhichSettings(const std::string& text, const std::vector<std::string>& units) override;
 
     // Operator's plan.
     std::deque<AbortAnswer> abortAnswers;   // one per pump point while the dialog shows
@@ -87,8 +87,9 @@ public:
     std::deque<int> messageAnswers;         // answers to message boxes; mrOk/mrYes when empty
     std::function<void(StationSettings&)> onSetup;  // edits made in the settings dialog
     std::deque<std::optional<std::string>> unitNumberAnswers;  // to the question for the unit's number
-    std::deque<TSettingsAnswer> settingsAnswers;  // to the question which settings block to write
+    std::deque<TSettingsChoice> settingsAnswers;  // to the question which settings block to write
     std::vector<std::string> settingsQuestions;   // the texts of that question, as asked
+    std::vector<std::vector<std::string>> settingsUnits;  // the unit buttons each offered
     StationSettings settings;
 
     // What the station showed.
