@@ -14,20 +14,6 @@
 #include <string>
 #include <vector>
 
-// Runs one action of the action list and keeps the record of its end: what a button
-// does, and what check-all does for each of its tests.
-class ActionRunner {
-public:
-    virtual void RunAction(const ActionInfo& action) = 0;
-    // The test-firmware load is about to send its first command: the unit's run begins
-    // (with the number given, if any), and the station keeps on disk that this unit's
-    // block is being read. Raises StationError when that cannot be kept; nothing has
-    // reached the chip then.
-    virtual void BeginUnitRead() = 0;
-
-protected:
-    ~ActionRunner() = default;
-};
 
 // A unit whose settings block the station holds: its run on the station, its number if
 // one was entered, the copy on disk and when the block was read.
@@ -38,6 +24,24 @@ struct UnitSettingsOrigin {
     std::int64_t readSeconds = 0;
 
     bool operator==(const UnitSettingsOrigin&) const = default;
+};
+
+// Runs one action of the action list and keeps the record of its end: what a button
+// does, and what check-all does for each of its tests.
+class ActionRunner {
+public:
+    virtual void RunAction(const ActionInfo& action) = 0;
+    // The test-firmware load is about to send its first command: the unit's run begins
+    // (with the number given, if any), and the station keeps on disk that this unit's
+    // block is being read. Raises StationError when that cannot be kept; nothing has
+    // reached the chip then.
+    virtual void BeginUnitRead() = 0;
+    // The unit a copy of a unit's EEPROM was read from, as the journal says; none when
+    // it does not.
+    virtual std::optional<UnitSettingsOrigin> UnitOfCopy(const std::string& copy) = 0;
+
+protected:
+    ~ActionRunner() = default;
 };
 
 // What an action tells the verdict journal besides its verdict.

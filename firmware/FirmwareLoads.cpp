@@ -161,8 +161,12 @@ struct SettingsChoice {
     Kind kind;
     EepromImage copyImage{};  // Copy: the image read from the copy
     std::string copy;         // Held, Copy: the copy the block is kept in, when known
-    // Copy, Chip: the unit that waited for this load, whose run the load continues.
+    // The unit whose block this is, whose run the load continues (a unit that waited for
+    // this load, or the unit a chosen copy was read from).
     std::optional<UnitSettingsOrigin> waited;
+    // The block is held from now on as after the unit's own read (not so for a copy the
+    // operator named: the block held stays the unit's that was read).
+    bool heldFromNow = false;
 };
 
 std::string CalendarText(std::int64_t seconds)
@@ -264,10 +268,12 @@ std::optional<SettingsChoice> ChooseWaitingUnit(StationContext& ctx)
         if (chosen.state == UnitState::Reading) {
             SettingsChoice choice(SettingsChoice::Kind::Chip);
             choice.waited = chosen.unit;
+            choice.heldFromNow = true;
             return choice;
         }
         SettingsChoice choice = FromCopy(chosen.unit.copy);
         choice.waited = chosen.unit;
+        choice.heldFromNow = true;
         return choice;
     }
     case TSettingsAnswer::Factory:
@@ -279,6 +285,44 @@ std::optional<SettingsChoice> ChooseWaitingUnit(StationContext& ctx)
     return std::nullopt;
 }
 
+// A copy named by the operator (the menu, --eeprom-from): the unit it was read from, by
+// the records of the units between their loads or by the journal, is the unit whose run
+// the load continues. With units waiting and the copy another unit's, the operator
+// confirms, naming both; a run that nobody watches refuses.
+std::optional<SettingsChoice> ConfirmCopysUnit(StationContext& ctx, SettingsChoice choice)
+{
+    const std::vector<UnitOnRecord> waiting = WaitingUnits(ctx.files.waitingUnitFile).List().units;
+    for (const UnitOnRecord& record : waiting)
+        if (record.state == UnitState::Waiting && NativePath(record.unit.copy) == choice.copy) {
+            choice.waited = record.unit;
+            return choice;
+        }
+    std::optional<UnitSettingsOrigin> copysUnit = ctx.runner.UnitOfCopy(choice.copy);
+    if (!copysUnit)
+        return choice;
+    choice.waited = copysUnit;
+    if (waiting.empty())
+        return choice;
+    std::string text = "Копия\n" + choice.copy + "\nснята с " + UnitNamed(*copysUnit) + ".\n";
+    if (waiting.size() == 1) {
+        text += "Загрузки PN420 ожидает другое УОО: " + UnitNamed(waiting[0].unit) + ".";
+    } else {
+        text += "Загрузки PN420 ожидают другие УОО:";
+        for (const UnitOnRecord& record : waiting)
+            text += "\n" + UnitNamed(record.unit);
+    }
+    text += "\n\nЗапишите параметры из копии, только если на стенде " + UnitNamed(*copysUnit) + ".";
+    switch (ctx.shell.AskWhichSettings(text, {"Записать параметры из копии"}).answer) {
+    case TSettingsAnswer::Unit:
+        return choice;
+    case TSettingsAnswer::Factory:
+        return Factory();
+    case TSettingsAnswer::Cancel:
+        break;
+    }
+    return std::nullopt;
+}
+
 // Settled before the chip is touched: nothing reaches the programmer until the block
 // to write is known, and a copy that will not do is refused first. Nothing: the
 // operator cancelled the load.
@@ -286,7 +330,7 @@ std::optional<SettingsChoice> ChooseSettings(StationContext& ctx, const StationS
 {
     const StationMemory& memory = ctx.memory;
     if (!memory.settingsCopy.empty())
-        return FromCopy(memory.settingsCopy);
+        return ConfirmCopysUnit(ctx, FromCopy(memory.settingsCopy));
     if (!settings.CBSaveEEPROM)
         return Factory();
     if (!ctx.state.SavedParamsInvalid) {
@@ -461,6 +505,8 @@ void ActPN420Execute(StationContext& ctx)
                   image.begin() + kSettingsFirst);
         shell.LogLine("===Загружаю сохранённые параметры========");
         shell.LogLine("Параметры из копии " + choice->copy);
+        if (choice->waited)
+            shell.LogLine("Параметры " + UnitNamed(*choice->waited));
         break;
     case SettingsChoice::Kind::Held:
         shell.LogLine("===Загружаю сохранённые параметры========");
@@ -481,7 +527,7 @@ void ActPN420Execute(StationContext& ctx)
     std::fill(image.begin() + kSettingsChecksum + 1, image.end(), 0);
     // The unit that waited is the one on the stand now: its block is held from here on,
     // so a load run again writes it without a question, as after its own read.
-    if (choice->waited && choice->kind != SettingsChoice::Kind::Held) {
+    if (choice->waited && choice->heldFromNow) {
         ctx.state.FEepromImage = image;
         ctx.state.SavedParamsInvalid = false;
         UnitSettingsOrigin held = *choice->waited;

@@ -11,6 +11,7 @@
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
 #include "station/ActionTable.h"
+#include "station/SettingsCopies.h"
 #include "station/StationActions.h"
 
 #include <cstdio>
@@ -291,14 +292,13 @@ void Station::RunAction(const ActionInfo& action)
         if (action.id == TActionId::ActProbe20 && !notes_.unitRunBegun)
             BeginUnitRun(record.startedSeconds, notes_.unitNumber.value_or(""));
         // The unit that waited for this working load is the one on the stand: its run goes on.
-        std::string replacedRun;
-        if (notes_.continuedUnit && notes_.continuedUnit->unitRun != memory_.unitRun) {
-            replacedRun = std::exchange(memory_.unitRun, notes_.continuedUnit->unitRun);
+        if (notes_.continuedUnit) {
+            memory_.unitRun = notes_.continuedUnit->unitRun;
             memory_.unitNumber = notes_.continuedUnit->unitNumber;
         }
         record.unitRun = memory_.unitRun;
         record.unitNumber = memory_.unitNumber;
-        FollowSettingsBlock(action, !escaped.empty(), replacedRun);
+        FollowSettingsBlock(action, !escaped.empty());
         record.programmerId = memory_.programmerId;
         if (devices_.faultsInForce)
             record.standFaults = devices_.faultsInForce();
@@ -386,7 +386,15 @@ void Station::BeginUnitRead()
     }
 }
 
-void Station::FollowSettingsBlock(const ActionInfo& action, bool failed, const std::string& replacedRun)
+std::optional<UnitSettingsOrigin> Station::UnitOfCopy(const std::string& copy)
+{
+    const SettingsCopyEntry entry = DescribeSettingsCopy(copy, JournalFoldersOf(devices_.files));
+    if (!entry.named || entry.unitRun.empty())
+        return std::nullopt;
+    return UnitSettingsOrigin{entry.unitRun, entry.unitNumber, copy, 0};
+}
+
+void Station::FollowSettingsBlock(const ActionInfo& action, bool failed)
 {
     const WaitingUnits units(devices_.files.waitingUnitFile);
     const auto tell = [this](const std::exception& e) {
@@ -414,11 +422,10 @@ void Station::FollowSettingsBlock(const ActionInfo& action, bool failed, const s
                     if (other.unit.unitNumber == memory_.unitNumber && other.unit.unitRun != memory_.unitRun)
                         units.End(other.unit.unitRun);
         } else if (action.id == TActionId::ActPN420 && !failed) {
-            // The unit has its working firmware and its settings: neither the run on the
-            // stand nor the run it continued waits any more.
+            // The unit has its working firmware and its settings. A run it replaced (the
+            // operator said another unit is on the stand) keeps its record: that unit's
+            // block is still to be written.
             units.End(memory_.unitRun);
-            if (!replacedRun.empty())
-                units.End(replacedRun);
             for (const std::string& file : notes_.unreadableUnitRecords)
                 units.SetAside(file);
         }

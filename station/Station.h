@@ -55,6 +55,7 @@ public:
     // an error the handler does not handle passes on.
     void RunAction(const ActionInfo& action) override;
     void BeginUnitRead() override;
+    std::optional<UnitSettingsOrigin> UnitOfCopy(const std::string& copy) override;
     bool ActionRunning() const { return running_; }
 
     // Every journal record as it is handed to the journal, in the order the actions end
@@ -115,8 +116,7 @@ private:
     std::uint32_t programRunTag_;
     // Whose settings block is held and which unit waits for its working firmware, once a
     // load has ended.
-    // `replacedRun`: the run on the stand before a working load continued a waiting unit's.
-    void FollowSettingsBlock(const ActionInfo& action, bool failed, const std::string& replacedRun);
+    void FollowSettingsBlock(const ActionInfo& action, bool failed);
     // "caption: reason" of each failed action run inside the running one (check-all's tests).
     std::vector<std::string> innerFailures_;
     std::vector<std::function<void(const VerdictRecord&)>> recordListeners_;

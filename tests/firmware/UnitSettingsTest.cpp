@@ -17,13 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct UnitSettings;
+void StartAgain(UnitSettings& t);
 using Lines = std::vector<std::string>;
 
 const std::string kSavedParams = "===Загружаю сохранённые параметры========";
@@ -108,6 +114,11 @@ struct UnitSettings : ::testing::Test {
         return std::find(shell.log.begin(), shell.log.end(), line) != shell.log.end();
     }
 };
+
+void StartAgain(UnitSettings& t)
+{
+    t.StartProgram();
+}
 
 // The customer's unit goes through a test-firmware load, the program is closed, and the
 // working firmware comes after a new start: the operator decides which block is written,
@@ -320,6 +331,174 @@ TEST_F(UnitSettings, TheWaitingUnitIsKeptWholeAndWaitsThroughAnotherUnitsRead)
     EXPECT_EQ(shell.log.at(0), "Номер УОО: SN-2");
     EXPECT_EQ(shell.log.at(1), "УОО № SN-1 (прогон " + first + ") ожидает загрузки PN420");
     EXPECT_EQ(WaitingRuns(), Lines{first});
+}
+
+// Every rare path of a factory day, each after a new start of the program: nobody
+// answering (an unattended run) gets no block written at all, neither the factory block
+// nor another unit's, and the question is asked (an unattended run ends with 1); the
+// operator's answer writes the block of the unit named, and the working load's journal row
+// carries that unit's run and number.
+TEST_F(UnitSettings, EveryRarePathAsksBeforeWritingAnyBlockAndTheLoadContinuesTheUnitsRun)
+{
+    struct Unit {
+        std::string run;
+        std::string number;
+        std::string copy;
+        EepromImage block{};
+    };
+    struct Case {
+        const char* what;
+        // Leaves the station's disk as the path does; the units that should be offered.
+        std::function<std::vector<Unit>(UnitSettings&)> arrange;
+        // The working load, once the program has started again.
+        std::function<void(UnitSettings&)> load;
+        std::size_t unitButtons;  // the unit buttons the question offers
+        std::size_t answerUnit;   // the unit the operator then says is on the stand
+        bool answerable;          // a unit can be written (false: only the factory block)
+        std::size_t stillWaiting = 0;  // units that wait once the chosen one is written
+    };
+    // A test-firmware load of a unit with this block and number, to its end.
+    const auto read = [](UnitSettings& t, std::uint8_t seed, const std::string& number) {
+        const EepromImage block = CustomerImage(seed);
+        std::copy(block.begin(), block.end(), t.sim->mcu.Eeprom().begin());
+        t.shell.unitNumberAnswers = {number};
+        t.station->Execute(TActionId::ActProbe20);
+        return Unit{t.station->UnitRun(), number, t.records.back().eepromBackup, block};
+    };
+    const auto plainLoad = [](UnitSettings& t) { t.station->Execute(TActionId::ActPN420); };
+    const Case cases[] = {
+        {"killed while it reads, before the copy is on disk",
+         [&](UnitSettings& t) {
+             const EepromImage block = CustomerImage(4);
+             std::copy(block.begin(), block.end(), t.sim->mcu.Eeprom().begin());
+             t.shell.unitNumberAnswers = {"K-1"};
+             // The program ends where the read begins, as a power cut would end it.
+             t.shell.onLog = [](const std::string& line) {
+                 if (line == "===Сохраняю установленные параметры======")
+                     throw std::runtime_error("power cut");
+             };
+             t.station->Execute(TActionId::ActProbe20);
+             t.shell.onLog = nullptr;
+             return std::vector<Unit>{{t.station->UnitRun(), "K-1", "", block}};
+         },
+         plainLoad, 1, 0, true},
+        {"the copy cannot be kept (a file where the copy folder goes)",
+         [&](UnitSettings& t) {
+             std::ofstream(t.folder / "occupied") << "a file";
+             t.sim->files.eepromBackupFolder = (t.folder / "occupied").string();
+             StartAgain(t);
+             const EepromImage block = CustomerImage(6);
+             std::copy(block.begin(), block.end(), t.sim->mcu.Eeprom().begin());
+             t.shell.unitNumberAnswers = {"F-1"};
+             t.station->Execute(TActionId::ActProbe20);
+             EXPECT_NE(t.sim->mcu.Flash()[4], 'P') << "no test firmware over a block held nowhere";
+             t.sim->files.eepromBackupFolder = (t.folder / "eeprom").string();
+             return std::vector<Unit>{{t.station->UnitRun(), "F-1", "", block}};
+         },
+         plainLoad, 1, 0, true},
+        {"the waiting unit's record is damaged",
+         [&](UnitSettings& t) {
+             read(t, 7, "D-1");
+             for (const UnitOnRecord& r : WaitingUnits(t.WaitingFile()).List().units)
+                 std::ofstream(r.file, std::ios::binary | std::ios::trunc) << "unit-run=\ncopy=\x01\x02";
+             return std::vector<Unit>{};
+         },
+         plainLoad, 0, 0, false},
+        {"another unit's copy named while a unit waits",
+         [&](UnitSettings& t) {
+             const Unit a = read(t, 8, "A-1");
+             t.station->Execute(TActionId::ActPN420);  // A is finished
+             read(t, 9, "B-2");                        // B waits
+             return std::vector<Unit>{a};
+         },
+         [](UnitSettings& t) { t.station->ExecutePN420FromCopy(t.records.at(0).eepromBackup); }, 1, 0, true, 1},
+        {"two units wait",
+         [&](UnitSettings& t) {
+             const Unit a = read(t, 10, "A-1");
+             const Unit b = read(t, 11, "B-2");
+             return std::vector<Unit>{a, b};
+         },
+         plainLoad, 2, 0, true, 1},
+        {"two programs on one data folder, each read a unit",
+         [&](UnitSettings& t) {
+             const Unit a = read(t, 12, "A-1");
+             // A second program on the same folder and clock reads another unit.
+             ScriptedShell other;
+             other.settings.CBSaveEEPROM = true;
+             other.settings.AskUnitNumber = true;
+             other.unitNumberAnswers = {"B-2"};
+             Station second(other, t.sim->Devices());
+             other.Attach(second);
+             std::string secondRun;
+             second.AddRecordListener([&](const VerdictRecord& r) { secondRun = r.unitRun; });
+             const EepromImage block = CustomerImage(13);
+             std::copy(block.begin(), block.end(), t.sim->mcu.Eeprom().begin());
+             second.FormCreate();
+             second.Execute(TActionId::ActProbe20);
+             return std::vector<Unit>{a, Unit{secondRun, "B-2", "", block}};
+         },
+         plainLoad, 2, 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (answered ? ", answered" : ", nobody answers"));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            records.clear();
+            BuildSim();
+            StartProgram();
+            const std::vector<Unit> units = c.arrange(*this);
+            if (HasFatalFailure())
+                return;
+            // Whatever is in the chip now stays there unless the operator says otherwise.
+            std::fill(sim->mcu.Eeprom().begin(), sim->mcu.Eeprom().end(), 0x5A);
+            const EepromImage untouched = ChipEeprom();
+            StartProgram();
+            if (answered)
+                shell.settingsAnswers = {c.answerable ? TSettingsChoice(TSettingsAnswer::Unit, c.answerUnit)
+                                                      : TSettingsChoice(TSettingsAnswer::Factory)};
+            // A unit whose read was cut off is taken from its own EEPROM.
+            if (answered && c.answerable && units.at(c.answerUnit).copy.empty())
+                std::copy(units[c.answerUnit].block.begin(), units[c.answerUnit].block.end(),
+                          sim->mcu.Eeprom().begin());
+            const std::uint64_t commandsBefore = sim->programmer.CommandCount();
+            const std::size_t recordsBefore = records.size();
+            c.load(*this);
+
+            ASSERT_EQ(shell.settingsQuestions.size(), 1u) << "the question comes first";
+            EXPECT_EQ(shell.settingsUnits.at(0).size(), c.unitButtons) << shell.settingsQuestions[0];
+            for (const Unit& u : units) {
+                EXPECT_NE(shell.settingsQuestions[0].find(u.run), std::string::npos) << shell.settingsQuestions[0];
+                if (!u.copy.empty()) {
+                    EXPECT_NE(shell.settingsQuestions[0].find(u.copy), std::string::npos) << shell.settingsQuestions[0];
+                }
+            }
+            if (!answered) {
+                // "Отмена": an unattended run's answer, and its exit code 1.
+                EXPECT_EQ(sim->programmer.CommandCount(), commandsBefore) << "not a command to the programmer";
+                EXPECT_EQ(ChipEeprom(), untouched);
+                EXPECT_FALSE(LogHas(kDefaultParams));
+                EXPECT_EQ(records.size(), recordsBefore) << "nothing done, nothing recorded";
+                continue;
+            }
+            ASSERT_EQ(records.size(), recordsBefore + 1);
+            const VerdictRecord& row = records.back();
+            EXPECT_EQ(row.verdict, "выполнено") << row.error;
+            if (!c.answerable) {
+                EXPECT_TRUE(LogHas(kDefaultParams)) << "the factory block, as the operator said";
+                EXPECT_TRUE(WaitingUnits(WaitingFile()).List().unreadable.empty()) << "the damaged record is set aside";
+                continue;
+            }
+            const Unit& chosen = units.at(c.answerUnit);
+            ExpectChipHoldsBlockOf(chosen.block);
+            EXPECT_FALSE(LogHas(kDefaultParams));
+            EXPECT_EQ(row.unitRun, chosen.run) << "the load continues the unit's run";
+            EXPECT_EQ(row.unitNumber, chosen.number);
+            const Lines waiting = WaitingRuns();
+            EXPECT_EQ(std::count(waiting.begin(), waiting.end(), chosen.run), 0) << "the unit is finished";
+            EXPECT_EQ(waiting.size(), c.stillWaiting) << "every other unit still waits";
+        }
+    }
 }
 
 TEST(WaitingUnitRecord, ADamagedOrForeignFileGivesNoUnitAndSaysWhy)

@@ -31,7 +31,12 @@ public:
     // The scenario's operator answers whatever the plans below leave open.
     void FollowScript(const OperatorScript& script) { scenarioOperator_ = VirtualOperator(script); }
 
-    void LogLine(const std::string& text) override { log.push_back(text); }
+    void LogLine(const std::string& text) override
+    {
+        log.push_back(text);
+        if (onLog)
+            onLog(text);
+    }
 
     void SetResultText(TResultLabel label, const std::string& text) override { results[Index(label)] = text; }
     std::string ResultText(TResultLabel label) const override { return results[Index(label)]; }
@@ -86,6 +91,7 @@ public:
     std::deque<int> metodAnswers;           // modal results; mrOk when empty
     std::deque<int> messageAnswers;         // answers to message boxes; mrOk/mrYes when empty
     std::function<void(StationSettings&)> onSetup;  // edits made in the settings dialog
+    std::function<void(const std::string&)> onLog;  // each log line, once it is kept
     std::deque<std::optional<std::string>> unitNumberAnswers;  // to the question for the unit's number
     std::deque<TSettingsChoice> settingsAnswers;  // to the question which settings block to write
     std::vector<std::string> settingsQuestions;   // the texts of that question, as asked
