@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -375,8 +376,123 @@ TEST_F(ProgramRun, AUnitReadBeforeARestartGetsItsOwnSettingsOrNothing)
     EXPECT_EQ(restored.log.count(QStringLiteral("Параметры из копии ") + copy), 2);
 }
 
-// The EEPROM copy that cannot be kept (a file where its folder should be) lets both
-// loads run, but the unattended run reports the error box and ends as failed.
+// The rare paths of a factory day on the virtual station, unattended, each after a new
+// start: a damaged waiting record, a lost copy, another unit's copy named while a unit
+// waits; each fails the run (1) with no factory block written. The waiting unit's own copy
+// then writes its block (0), the working load continues the unit's run in the journal,
+// and the report counts the unit once.
+TEST_F(ProgramRun, TheRarePathsFailTheUnattendedRunAndTheUnitsOwnCopyContinuesItsRun)
+{
+    Home home;
+    Store(home)->setValue(QStringLiteral("TFmMain/CBSaveEEPROM_Checked"), QStringLiteral("True"));
+    Store(home)->setValue(QStringLiteral("Records/AskUnitNumber"), QStringLiteral("true"));
+    const QString data = DataFolder(home) + QStringLiteral("/virtual-station");
+    const auto numbered = [&](const char* number) {
+        const QString name = QStringLiteral("number-%1.scn").arg(QLatin1String(number));
+        return QStringList{QStringLiteral("--virtual-station"), QStringLiteral("--scenario"),
+                           WriteFile(home, name.toUtf8().constData(),
+                                     QByteArray("operator unit-number ") + number + "\n")};
+    };
+    const QStringList station = {QStringLiteral("--virtual-station")};
+    const QString run = QStringLiteral("--run");
+    const auto wroteFactory = [](const ProgramResult& r) {
+        return r.log.contains(QStringLiteral("===Загружаю параметры по умолчанию======="));
+    };
+    const auto journalRows = [&] {
+        std::vector<QStringList> rows;
+        for (const QFileInfo& file : QDir(data + QStringLiteral("/journal")).entryInfoList({QStringLiteral("*.csv")}))
+            for (const QString& line : Lines([&] {
+                     QFile f(file.filePath());
+                     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                 }()).mid(1))
+                rows.push_back(line.split(QLatin1Char(';')));
+        return rows;
+    };
+    const auto copyOf = [&](const QString& number) {
+        for (const QStringList& row : journalRows())
+            if (row.value(2) == QStringLiteral("ActProbe20") && row.value(11) == number)
+                return row.value(9);
+        return QString();
+    };
+
+    // Z-9 goes through both loads; A-1 is read and waits.
+    ASSERT_EQ(RunProgram(home, numbered("Z-9") + QStringList{run, QStringLiteral("ActProbe20"), run,
+                                                             QStringLiteral("ActPN420")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunProgram(home, numbered("A-1") + QStringList{run, QStringLiteral("ActProbe20")}).exitCode, 0);
+    const QString copyZ = copyOf(QStringLiteral("Z-9"));
+    const QString copyA = copyOf(QStringLiteral("A-1"));
+    ASSERT_FALSE(copyZ.isEmpty());
+    ASSERT_FALSE(copyA.isEmpty());
+    QString runA;
+    for (const QStringList& row : journalRows())
+        if (row.value(11) == QStringLiteral("A-1"))
+            runA = row.value(10);
+    const QStringList records = QDir(data + QStringLiteral("/units-waiting")).entryList(QDir::Files);
+    ASSERT_EQ(records.size(), 1) << "A-1 alone waits";
+    const QString record = data + QStringLiteral("/units-waiting/") + records[0];
+
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QStringList arguments;
+        std::function<void()> undo;
+    } paths[] = {
+        {"a damaged waiting record",
+         [&] {
+             QFile::rename(record, record + QStringLiteral(".kept"));
+             WriteFile(home, "damaged", "\x01\x02 not a record");
+             QFile::copy(home.filePath(QStringLiteral("damaged")), record);
+         },
+         {run, QStringLiteral("ActPN420")},
+         [&] {
+             QFile::remove(record);
+             QFile::rename(record + QStringLiteral(".kept"), record);
+         }},
+        {"a lost copy", [&] { QFile::rename(copyA, copyA + QStringLiteral(".away")); },
+         {run, QStringLiteral("ActPN420")}, [&] { QFile::rename(copyA + QStringLiteral(".away"), copyA); }},
+        {"another unit's copy named", [] {}, {run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), copyZ},
+         [] {}},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
+        path.arrange();
+        const ProgramResult refused = RunProgram(home, station + path.arguments);
+        path.undo();
+        EXPECT_EQ(refused.exitCode, 1) << refused.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(wroteFactory(refused)) << refused.log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(refused.log.contains(QStringLiteral("===Загружаю рабочую программу============")));
+        EXPECT_TRUE(QFile::exists(record)) << "A-1 still waits";
+    }
+
+    const ProgramResult own =
+        RunProgram(home, station + QStringList{run, QStringLiteral("ActPN420"), QStringLiteral("--eeprom-from"), copyA});
+    EXPECT_EQ(own.exitCode, 0) << own.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(wroteFactory(own));
+    const QStringList last = journalRows().back();
+    EXPECT_EQ(last.value(2).toStdString(), "ActPN420");
+    EXPECT_EQ(last.value(10).toStdString(), runA.toStdString()) << "the working load continues A-1's run";
+    EXPECT_EQ(last.value(11).toStdString(), "A-1");
+    EXPECT_FALSE(QFile::exists(record)) << "A-1 is finished";
+
+    QProcess report;
+    Prepare(report, home);
+    report.start(QStringLiteral(TESTPN420_BINARY), {QStringLiteral("--report"), QStringLiteral("--virtual-station"),
+                                                    QStringLiteral("--format"), QStringLiteral("csv"),
+                                                    QStringLiteral("--out"), QStringLiteral("-")});
+    const ProgramResult csv = Finish(report, home);
+    ASSERT_EQ(csv.exitCode, 0) << csv.errors.toStdString();
+    const QStringList units = csv.output.mid(1);
+    EXPECT_EQ(units.size(), 2) << csv.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(units.filter(QStringLiteral("A-1")).size(), 1) << csv.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(units.filter(QStringLiteral("Z-9")).size(), 1) << csv.output.join(QLatin1Char('\n')).toStdString();
+}
+
+// The EEPROM copy that cannot be kept (a file where its folder should be): the test-firmware
+// load stops before its firmware, the unattended run reports the error box and ends as
+// failed. (The working load that follows writes the factory block: "keep the unit's
+// settings" is not ticked here.)
 TEST_F(ProgramRun, EepromBackupThatCannotBeKeptFailsTheUnattendedRun)
 {
     Home home;
@@ -390,6 +506,7 @@ TEST_F(ProgramRun, EepromBackupThatCannotBeKeptFailsTheUnattendedRun)
     for (const QString& line : run.log)
         boxes += line.startsWith(QStringLiteral("[Программа TestPN420] Копия EEPROM не сохранена: "));
     EXPECT_EQ(boxes, 1) << run.log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("===Загружаю тестовую программу===========")));
     EXPECT_TRUE(run.log.contains(QStringLiteral("===Загружаю рабочую программу============")));
 }
 
