@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -38,7 +39,8 @@ QString RefusalText(const SettingsCopyEntry& copy)
 }  // namespace
 
 CopyChoiceDialog::CopyChoiceDialog(const StationFiles& files, QWidget* parent)
-    : QDialog(parent), folder_(files.eepromBackupFolder), journalFolders_(JournalFoldersOf(files))
+    : QDialog(parent), folder_(files.eepromBackupFolder), journalFolders_(JournalFoldersOf(files)),
+      waitingUnitFile_(files.waitingUnitFile)
 {
     setObjectName(QStringLiteral("CopyChoiceDialog"));
     setWindowTitle(QStringLiteral("Загрузка PN420 из копии"));
@@ -87,7 +89,9 @@ CopyChoiceDialog::CopyChoiceDialog(const StationFiles& files, QWidget* parent)
 
     {
         WaitCursor wait;
-        Fill(ListSettingsCopies(folder_, journalFolders_));
+        SettingsCopyListing listing = ListSettingsCopies(folder_, journalFolders_);
+        MarkWaitingUnits(listing, waitingUnitFile_);
+        Fill(listing);
     }
     resize(900, 440);
 }
@@ -103,7 +107,16 @@ void CopyChoiceDialog::Fill(const SettingsCopyListing& listing)
         item->setText(kColumnWhen, Q(copy.when));
         item->setText(kColumnNumber, Q(copy.unitNumber));
         item->setText(kColumnRun, Q(copy.unitRun));
-        item->setText(kColumnSettings, copy.usable ? QStringLiteral("верны") : Q(copy.shortProblem));
+        QString settings = copy.usable ? QStringLiteral("верны") : Q(copy.shortProblem);
+        if (copy.waiting) {
+            // The copy of a unit that waits for its working firmware stands out.
+            settings += QStringLiteral("; УОО ожидает загрузки PN420");
+            QFont bold = font();
+            bold.setBold(true);
+            for (int c = 0; c < Copies->columnCount(); ++c)
+                item->setFont(c, bold);
+        }
+        item->setText(kColumnSettings, settings);
         item->setText(kColumnFile, Q(copy.name));
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setToolTip(kColumnFile, Q(copy.path));
@@ -119,8 +132,15 @@ void CopyChoiceDialog::Fill(const SettingsCopyListing& listing)
     const QString note = NoteOf(listing);
     LbNote->setText(note);
     LbNote->setVisible(!note.isEmpty());
-    if (Copies->topLevelItemCount() > 0)
-        Copies->setCurrentItem(Copies->topLevelItem(0));
+    // The newest copy of a waiting unit is chosen to begin with, else the newest copy.
+    QTreeWidgetItem* first = Copies->topLevelItemCount() > 0 ? Copies->topLevelItem(0) : nullptr;
+    for (int row = 0; row < Copies->topLevelItemCount(); ++row)
+        if (entries_[static_cast<std::size_t>(row)].waiting && entries_[static_cast<std::size_t>(row)].usable) {
+            first = Copies->topLevelItem(row);
+            break;
+        }
+    if (first)
+        Copies->setCurrentItem(first);
     FollowSelection();
 }
 
@@ -143,6 +163,9 @@ QString CopyChoiceDialog::NoteOf(const SettingsCopyListing& listing) const
                                 "\"Другой файл…\".")
                      .arg(listing.copies.size())
                      .arg(listing.found);
+    if (listing.clockSetBack)
+        lines << QStringLiteral("Часы станции переводились назад: копии упорядочены по времени в их именах, и "
+                                "снятая позже может стоять ниже снятой раньше.");
     if (listing.journalCut)
         lines << QStringLiteral("Журнал проверок прочитан не весь: номер УОО и прогон показаны не у всех копий.") +
                      (listing.journalProblem.empty() ? QString() : QStringLiteral(" (%1)").arg(Q(listing.journalProblem)));

@@ -53,6 +53,7 @@ private:
 
     std::string folder_;
     std::vector<std::string> journalFolders_;
+    std::string waitingUnitFile_;
     std::vector<SettingsCopyEntry> entries_;
     std::string chosen_;
 };

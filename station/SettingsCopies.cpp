@@ -1,6 +1,7 @@
 #include "SettingsCopies.h"
 
 #include "firmware/SettingsCopy.h"
+#include "firmware/WaitingUnit.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8Path.h"
@@ -61,6 +62,11 @@ bool IsCopyName(std::string_view name)
 struct NameTime {
     std::string digits;      // "20261215142307"
     unsigned long suffix = 1;
+
+    bool Before(const NameTime& other) const
+    {
+        return digits != other.digits ? digits < other.digits : suffix < other.suffix;
+    }
 };
 
 std::optional<NameTime> TimeOfName(std::string_view name)
@@ -251,6 +257,7 @@ public:
     const std::vector<SettingsCopyEntry>& Origins() const { return origins_; }
 
     bool cut = false;
+    bool clockSetBack = false;
     std::string problem;
 
 private:
@@ -313,6 +320,9 @@ private:
         // The older files have neither the copy nor the unit.
         if (!action || !copy)
             return;
+        // The file's rows come in the order the loads ended: a copy named by an earlier
+        // time than one before it was read after the station's clock was set back.
+        std::optional<NameTime> previous;
         while (at < text.size()) {
             // A row that does not hold up (torn, another column count) names nothing.
             if (!NextRecord(text, at, delimiter, fields) || fields.size() != header.size())
@@ -328,17 +338,25 @@ private:
                 return field.starts_with(kSpreadsheetTextMark) ? field.substr(kSpreadsheetTextMark.size())
                                                                : std::move(field);
             };
-            Match(unmarked(copy), unmarked(run), unmarked(number));
+            const std::string path = unmarked(copy);
+            if (!Match(path, unmarked(run), unmarked(number)))
+                continue;
+            const std::optional<NameTime> time = TimeOfName(NameOfPath(path));
+            if (time && previous && time->Before(*previous))
+                clockSetBack = true;
+            if (time)
+                previous = time;
         }
     }
 
     // A row naming the copy by its very path settles it; one that names a file of the
     // same name elsewhere (a path written another way) counts until such a row is found.
-    void Match(const std::string& copy, const std::string& run, const std::string& number)
+    // True when the row names one of the copies looked for.
+    bool Match(const std::string& copy, const std::string& run, const std::string& number)
     {
         const auto [first, last] = byName_.equal_range(NameOfPath(copy));
         if (first == last)
-            return;
+            return false;
         const std::string normal = NormalPath(copy);
         for (auto it = first; it != last; ++it) {
             const std::size_t i = it->second;
@@ -350,6 +368,7 @@ private:
             origins_[i].unitNumber = number;
             exact_[i] = exact;
         }
+        return true;
     }
 
     std::vector<SettingsCopyEntry> origins_;
@@ -449,7 +468,26 @@ SettingsCopyListing ListSettingsCopies(const std::string& folder, const std::vec
     }
     listing.journalCut = journal.cut;
     listing.journalProblem = journal.problem;
+    listing.clockSetBack = journal.clockSetBack;
     return listing;
+}
+
+void MarkWaitingUnits(SettingsCopyListing& listing, const std::string& waitingUnitFile)
+{
+    for (const UnitOnRecord& record : WaitingUnits(waitingUnitFile).List().units) {
+        if (record.state != UnitState::Waiting)
+            continue;
+        const std::string copy = NormalPath(record.unit.copy);
+        for (SettingsCopyEntry& entry : listing.copies) {
+            if (NormalPath(entry.path) != copy)
+                continue;
+            entry.waiting = true;
+            if (!entry.named) {
+                entry.unitRun = record.unit.unitRun;
+                entry.unitNumber = record.unit.unitNumber;
+            }
+        }
+    }
 }
 
 SettingsCopyEntry DescribeSettingsCopy(const std::string& path, const std::vector<std::string>& journalFolders,

@@ -22,6 +22,7 @@ struct SettingsCopyEntry {
     std::string unitRun;
     std::string unitNumber;
     bool named = false;  // the journal names it
+    bool waiting = false;  // its unit waits for its working firmware (firmware/WaitingUnit.h)
     bool usable = false;
     std::string problem;       // why it would not be taken, without the file's name
     std::string shortProblem;  // the same without its explanation in parentheses
@@ -36,6 +37,9 @@ struct SettingsCopyListing {
     std::string folderProblem;  // the folder could not be listed: why
     bool journalCut = false;    // not all the journal that might name a copy was read
     std::string journalProblem; // a journal file or folder that could not be read: which, why
+    // The journal names copies in another order than the times in their names: the
+    // station's clock was set back between two reads.
+    bool clockSetBack = false;
 };
 
 // How much one listing may read.
@@ -52,6 +56,11 @@ std::vector<std::string> JournalFoldersOf(const StationFiles& files);
 // The copies in `folder` (files named eeprom-*.hex; anything else in it is left aside).
 SettingsCopyListing ListSettingsCopies(const std::string& folder, const std::vector<std::string>& journalFolders,
                                        const SettingsCopyLimits& limits = {});
+
+// Marks the copies whose units wait for their working firmware (the station's records of
+// the units between their two loads, beside `waitingUnitFile`), and names their unit where
+// the journal does not.
+void MarkWaitingUnits(SettingsCopyListing& listing, const std::string& waitingUnitFile);
 
 // One file the operator picked elsewhere, described as a listed copy; `journalCut` and
 // `journalProblem` say what of the journal could not be read for it.

@@ -6,6 +6,7 @@
 
 #include "app/CopyChoiceDialog.h"
 #include "firmware/SettingsBlock.h"
+#include "firmware/WaitingUnit.h"
 #include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 #include "station/StationRecords.h"
@@ -218,6 +219,32 @@ TEST_F(CopyChoiceWindow, AConfirmedCopysBlockIsWrittenIntoTheChip)
     EXPECT_EQ(records.back().verdict, "выполнено") << records.back().error;
     EXPECT_EQ(records.back().eepromBackup, valid);
     ExpectChipHoldsBlockOf(customer);
+}
+
+// The copy of a unit that waits for its working firmware is marked and chosen to begin
+// with, though a newer copy stands above it.
+TEST_F(CopyChoiceWindow, TheWaitingUnitsCopyIsMarkedAndChosen)
+{
+    const std::string waiting = Copy(copies / "eeprom-20261215-142307.hex", HexOf(CustomerImage(3)));
+    Copy(copies / "eeprom-20261216-090000.hex", HexOf(CustomerImage(4)));
+    WaitingUnits(sim.files.waitingUnitFile).Keep({"ST-1-20261215-142300-2", "ПН-77", waiting, 1});
+    auto window = Open();
+    bool shown = false;
+    WhenUp<CopyChoiceDialog>([&](CopyChoiceDialog& dialog) {
+        shown = true;
+        ASSERT_EQ(dialog.Copies->topLevelItemCount(), 2);
+        QTreeWidgetItem* newest = dialog.Copies->topLevelItem(0);
+        QTreeWidgetItem* chosen = dialog.Copies->topLevelItem(1);
+        EXPECT_EQ(newest->text(CopyChoiceDialog::kColumnSettings), QStringLiteral("верны"));
+        EXPECT_EQ(chosen->text(CopyChoiceDialog::kColumnSettings), QStringLiteral("верны; УОО ожидает загрузки PN420"));
+        EXPECT_EQ(chosen->text(CopyChoiceDialog::kColumnNumber), QStringLiteral("ПН-77"));
+        EXPECT_TRUE(chosen->font(0).bold());
+        EXPECT_EQ(dialog.Copies->currentItem(), chosen);
+        EXPECT_TRUE(Ok(dialog)->isEnabled());
+        dialog.Buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    window->ActPN420FromCopy->trigger();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(CopyChoiceWindow, EveryOtmenaLeavesTheProgrammerAlone)

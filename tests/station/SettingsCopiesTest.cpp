@@ -4,6 +4,7 @@
 // what the station writes, whatever form of the path it holds; a FIFO, a missing folder
 // and a folder too large to read whole each said as such.
 #include "firmware/SettingsBlock.h"
+#include "firmware/WaitingUnit.h"
 #include "platform/Utf8Path.h"
 #include "programmer/IntelHex.h"
 #include "station/SettingsCopies.h"
@@ -157,6 +158,55 @@ TEST_F(SettingsCopies, OrderIsByTheTimeInTheNameThenItsSuffixThenTheName)
     EXPECT_EQ(names, (std::vector<std::string>{"eeprom-20270101-000000.hex", "eeprom-20261215-142307-10.hex",
                                                "eeprom-20261215-142307-2.hex", "eeprom-20261215-142307.hex",
                                                "eeprom-20261215-142306.HEX", "eeprom-handmade.hex"}));
+}
+
+// A clock set back between two reads: the journal, in the order the loads ended, names a
+// copy of an earlier time after a later one, and the listing says so; in order, it does not.
+TEST_F(SettingsCopies, AClockSetBackBetweenTwoReadsIsSaid)
+{
+    const struct {
+        const char* what;
+        const char* first;   // the copy the earlier load made
+        const char* second;  // the copy the later load made
+        bool setBack;
+    } cases[] = {
+        {"in order", "eeprom-20261215-100000.hex", "eeprom-20261215-110000.hex", false},
+        {"set back an hour", "eeprom-20261215-110000.hex", "eeprom-20261215-100000.hex", true},
+        {"two reads in one second", "eeprom-20261215-100000.hex", "eeprom-20261215-100000-2.hex", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(journal);
+        fs::remove_all(copies);
+        fs::create_directories(copies);
+        Record("ActProbe20", ValidCopy(c.first), "R-1", "1", Local(2026, 12, 15, 10, 0, 0));
+        Record("ActProbe20", ValidCopy(c.second), "R-2", "2", Local(2026, 12, 15, 10, 5, 0));
+        EXPECT_EQ(List().clockSetBack, c.setBack);
+    }
+}
+
+// A unit that waits for its working firmware: its copy is marked, and named by the unit's
+// own record where the journal does not name it; a cut-off read has no copy to mark.
+TEST_F(SettingsCopies, TheCopiesOfWaitingUnitsAreMarkedAndNamed)
+{
+    const std::string waiting = ValidCopy("eeprom-20261215-100000.hex");
+    const std::string named = ValidCopy("eeprom-20261215-110000.hex");
+    ValidCopy("eeprom-20261215-120000.hex");
+    Record("ActProbe20", named, "R-2", "N-2");
+    const std::string anchor = Utf8FromPath(root / "unit-waiting.txt");
+    const WaitingUnits units(anchor);
+    units.Keep({"R-1", "W-1", waiting, 1});
+    units.Keep({"R-2", "N-2", named, 2});
+    units.BeginRead({"R-3", "C-3", {}, 3});
+    SettingsCopyListing listing = List();
+    MarkWaitingUnits(listing, anchor);
+    ASSERT_EQ(listing.copies.size(), 3u);
+    EXPECT_FALSE(listing.copies[0].waiting);
+    EXPECT_TRUE(listing.copies[1].waiting);
+    EXPECT_EQ(listing.copies[1].unitNumber, "N-2");
+    EXPECT_TRUE(listing.copies[2].waiting);
+    EXPECT_EQ(listing.copies[2].unitRun, "R-1") << "named by the unit's own record";
+    EXPECT_EQ(listing.copies[2].unitNumber, "W-1");
 }
 
 // The journal on a share may hold the path as another system or another setting wrote
