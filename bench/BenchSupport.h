@@ -27,21 +27,25 @@ struct CpuTime {
     CpuTime operator-(const CpuTime& other) const { return {user - other.user, sys - other.sys}; }
 };
 
-// The real clock, keeping count of the program's pauses (the channel's restarts, the programmer's own waits).
+// A clock (the real one, or the one given) keeping count of the program's pauses (the
+// channel's restarts, the programmer's own waits).
 class PauseCountingClock final : public Clock {
 public:
-    bool QueryFrequency(std::int64_t& ticksPerSecond) override { return real_.QueryFrequency(ticksPerSecond); }
-    std::int64_t QueryCounter() override { return real_.QueryCounter(); }
+    PauseCountingClock() : inner_(real_) {}
+    explicit PauseCountingClock(Clock& inner) : inner_(inner) {}
+    bool QueryFrequency(std::int64_t& ticksPerSecond) override { return inner_.QueryFrequency(ticksPerSecond); }
+    std::int64_t QueryCounter() override { return inner_.QueryCounter(); }
     void Sleep(std::uint32_t milliseconds) override
     {
         pausedMs += milliseconds;
-        real_.Sleep(milliseconds);
+        inner_.Sleep(milliseconds);
     }
-    std::int64_t NowNs() override { return real_.NowNs(); }
+    std::int64_t NowNs() override { return inner_.NowNs(); }
     std::uint64_t pausedMs = 0;
 
 private:
     RealClock real_;
+    Clock& inner_;
 };
 
 // The operator's side as far as the station's logic needs it on a bench: the settings.

@@ -20,7 +20,9 @@ public:
     explicit VirtualSerialPortFactory(VirtualClock& clock);
     ~VirtualSerialPortFactory() override;
 
-    // Wires the named port to a device. deviceBaudRate 0: the device follows any rate.
+    // Wires the named port to a device. deviceBaudRate 0: the device follows any rate;
+    // otherwise a port set to another rate loses all the station sends (the device sees
+    // only framing errors), so the device stays silent while the bytes take their time.
     void Attach(const std::string& name, SerialDevice& device, std::uint32_t deviceBaudRate = 0);
     // A vanished port cannot be opened (not found), and an open one fails every
     // read and write (device not working) until the port is back and reopened.

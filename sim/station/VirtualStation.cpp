@@ -36,7 +36,11 @@ VirtualStation::VirtualStation(const Scenario& scenario)
     // An exchange with the unit then takes about 74 ms at 19200 bit/s and 46 ms at
     // 115200 (docs/decisions.md).
     ports.SetAdapterDelays(kAdapterOpeningNs, kAdapterTurnaroundNs);
-    // Whichever port the settings name, the simulated programmer is there.
+    // Whichever port the settings name, the simulated programmer is there, and it follows
+    // whatever rate the station opens the port at: the settings offer 19200 and 115200 bit/s
+    // for the programmer a station has, and the virtual one stands for either. Every byte
+    // still takes its wire time at that rate. A test that wants a programmer fixed at one
+    // rate attaches it again with that rate.
     for (const char* name : kProgrammerPorts)
         ports.Attach(name, programmer);
     SetProgrammer(scenario.programmer);

@@ -1,9 +1,11 @@
 #include "VirtualProgrammerLoader.h"
+#include "sim/station/VirtualStation.h"
 #include "tests/support/SystemText.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -200,6 +202,85 @@ TEST_F(LinkTest, ClosingInProgrammingModeLeavesItFirst)
     EXPECT_EQ(Letters(), "Ly");
     EXPECT_FALSE(loader.GetProgramming());
     EXPECT_FALSE(ports.IsOpen(kPort));
+}
+
+// The relay's round trip is three bytes on the wire ('u' and its byte out, the answer
+// back), each of 11 bits at 8N2 at the rate the station set the port to.
+TEST_F(LinkTest, EveryByteTakesItsWireTimeAtTheRateThePortIsSetTo)
+{
+    constexpr int kRelays = 1000;
+    for (const std::uint32_t rate : {115200u, 19200u, 9600u}) {
+        SCOPED_TRACE(rate);
+        loader.SetBaudRate(static_cast<int>(rate));
+        loader.SetActive(true);
+        const std::int64_t start = clock.NowNs();
+        for (int i = 0; i < kRelays; ++i)
+            loader.SPI(0x5A);
+        const double seconds = static_cast<double>(clock.NowNs() - start) / 1e9;
+        const double wire = 3.0 * kRelays * 11 / rate;
+        // Within a part in 10^5: a byte's time is whole nanoseconds.
+        EXPECT_NEAR(seconds, wire, wire * 1e-5);
+    }
+}
+
+// A programmer runs at its own rate; a port set to another one loses what the station
+// sends (nothing but framing errors reach it), so the programmer stays silent and the
+// relay fails after its read timeout. Rate 0 is a device that follows any rate.
+TEST(LinkRate, AProgrammerAtItsOwnRateAnswersOnlyAPortSetToThatRate)
+{
+    const struct {
+        std::uint32_t device;
+        int port;
+        bool answers;
+    } cases[] = {
+        {115200, 115200, true}, {115200, 19200, false}, {19200, 115200, false},
+        {19200, 19200, true},   {0, 19200, true},       {0, 9600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.device) + " against " + std::to_string(c.port));
+        VirtualProgrammerLoader s;
+        s.ports.Attach(kPort, s.programmer, c.device);
+        s.loader.SetBaudRate(c.port);
+        s.target.answer = 0x3C;
+        const std::int64_t start = s.clock.NowNs();
+        const std::string error = ErrorText([&] { EXPECT_EQ(s.loader.SPI(0x5A), 0x3C); });
+        const double ms = static_cast<double>(s.clock.NowNs() - start) / 1e6;
+        if (c.answers) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(s.target.received, (std::vector<std::uint8_t> {0x5A}));
+            EXPECT_NEAR(ms, 3.0 * 11 * 1000 / c.port, 0.001);
+        } else {
+            EXPECT_EQ(error, "Нет ответа от программатора (SPI)");
+            EXPECT_TRUE(s.target.received.empty());
+            EXPECT_TRUE(s.programmer.Commands().empty());
+            EXPECT_NEAR(ms, 102.0, 0.01);  // the read's timeout for one byte
+        }
+    }
+    TAVRLoader::LineSettings.BaudRate = 19200;
+}
+
+// The virtual station's programmer sits behind a USB adapter: 1 ms per opening and 1 ms
+// before each reply, on top of the wire time at the rate the station chose. It answers at
+// both rates the settings offer.
+TEST(LinkRate, TheVirtualStationsLineAddsTheAdapterToTheWireTime)
+{
+    constexpr int kRelays = 20;
+    for (const std::uint32_t rate : {19200u, 115200u}) {
+        SCOPED_TRACE(rate);
+        VirtualStation sim;
+        TAVRLoader loader(sim.ports, sim.clock);
+        loader.SetPortName("COM3");
+        loader.SetBaudRate(static_cast<int>(rate));
+        const std::int64_t start = sim.clock.NowNs();
+        for (int i = 0; i < kRelays; ++i)
+            loader.SPI(0x00);
+        const double ms = static_cast<double>(sim.clock.NowNs() - start) / 1e6;
+        const double opening = static_cast<double>(VirtualStation::kAdapterOpeningNs) / 1e6;
+        const double turnaround = static_cast<double>(VirtualStation::kAdapterTurnaroundNs) / 1e6;
+        EXPECT_NEAR(ms, opening + kRelays * (3.0 * 11 * 1000 / rate + turnaround), 0.001);
+        EXPECT_EQ(sim.ports.OpenCount("COM3"), 1);
+    }
+    TAVRLoader::LineSettings.BaudRate = 19200;
 }
 
 TEST_F(LinkTest, DestructionClosesThePortEvenWhenLeavingFails)
