@@ -19,9 +19,12 @@
 
 namespace {
 
-constexpr int kExitWritten = 0;
-constexpr int kExitNotWritten = 1;
+// The exit codes a script reads (docs/records.md, and the help).
+constexpr int kExitWritten = 0;     // the report stands on the whole journal
+constexpr int kExitNotWritten = 1;  // no report: no journal folder, or the page could not be written
 constexpr int kExitUsage = 2;
+constexpr int kExitPartial = 3;     // written, but files or rows of the journal were left out
+constexpr int kExitNoSuchUnit = 4;  // a unit's history: no record of that number (in a whole journal)
 
 void Say(std::FILE* stream, const QString& line)
 {
@@ -37,11 +40,14 @@ int UsageError(const QString& message)
 
 // The page says when it was made, in the station's local time.
 std::string PageMadeAt(const QString& journalFolder, const ReportPeriod& period, const QDateTime& now,
-                       const ReportChoice& choice = {})
+                       const ReportChoice& choice = {}, ReportCompleteness* completeness = nullptr)
 {
     return MakeReport({journalFolder.toStdString(), period, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString(),
-                       choice.format, choice.unitNumber});
+                       choice.format, choice.unitNumber},
+                      completeness);
 }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // "--out -": the page on standard output, for a pipe or a redirection. Raises StationError
 // when it cannot all be written (a closed pipe, a full disk).
@@ -100,7 +106,12 @@ std::string WriteReportIntoDataFolder(const QString& journalFolder, const QStrin
 int RunReportCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Отчёт о проверках по журналу станции"));
+    parser.setApplicationDescription(
+        QStringLiteral("Отчёт о проверках по журналу станции.\n\nКоды выхода: 0 — отчёт записан по всему журналу; "
+                       "1 — отчёт не составлен или не записан (папки журнала нет, она не читается, файл отчёта не "
+                       "записать); 2 — ошибка в параметрах; 3 — отчёт записан, но файлы или строки журнала "
+                       "пропущены (сказано в стандартном потоке ошибок); 4 — записей УОО с номером --unit в "
+                       "журнале нет."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Составить отчёт о проверках."));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Записи начиная с <даты> (ГГГГ-ММ-ДД)."),
@@ -166,20 +177,49 @@ int RunReportCommand(const QStringList& arguments)
             return UsageError(QStringLiteral("--unit не указывается вместе с --from и --to: история УОО — все его записи"));
     }
 
+    ReportCompleteness completeness;
     try {
         const ReportFolders folders = StationReportFolders(parser.isSet(virtualStation));
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::string page = PageMadeAt(folders.journal, period, now, choice, &completeness);
+        // No journal at all (an unmounted share, a wrong setting) is no report: an empty
+        // page would read as a day without units.
+        if (completeness.folderMissing) {
+            Say(stderr, QStringLiteral("testpn420: папки журнала %1 нет; отчёт не составлен").arg(folders.journal));
+            return kExitNotWritten;
+        }
+        if (!completeness.folderProblem.empty()) {
+            Say(stderr, QStringLiteral("testpn420: папку журнала %1 не удается прочитать: %2; отчёт не составлен")
+                            .arg(folders.journal, Q(completeness.folderProblem)));
+            return kExitNotWritten;
+        }
         if (parser.isSet(out) && parser.value(out) == QStringLiteral("-")) {
-            WritePageToStandardOutput(PageMadeAt(folders.journal, period, QDateTime::currentDateTime(), choice));
+            WritePageToStandardOutput(page);
         } else if (parser.isSet(out)) {
-            WriteReportFile(parser.value(out).toStdString(),
-                            PageMadeAt(folders.journal, period, QDateTime::currentDateTime(), choice));
+            WriteReportFile(parser.value(out).toStdString(), page);
         } else {
-            Say(stdout,
-                QString::fromStdString(WriteReportIntoDataFolder(folders.journal, folders.data, period, choice)));
+            Say(stdout, Q(WriteNewReportFile(JoinPath(folders.data.toStdString(), "reports"),
+                                             now.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString(), page,
+                                             choice.format == ReportFormat::Csv ? ".csv" : ".html")));
         }
     } catch (const std::exception& e) {
         Say(stderr, QStringLiteral("testpn420: %1").arg(QString::fromStdString(OperatorText(e))));
         return kExitNotWritten;
+    }
+    // Written; what it left out goes to standard error, whatever the format, and the exit
+    // code says it.
+    if (!completeness.Whole()) {
+        QStringList parts;
+        for (const std::string& file : completeness.filesLeftOut)
+            parts << Q(file);
+        if (completeness.rowsSkipped)
+            parts << QStringLiteral("пропущено строк: %1").arg(completeness.rowsSkipped);
+        Say(stderr, QStringLiteral("testpn420: отчёт неполный: %1").arg(parts.join(QStringLiteral("; "))));
+        return kExitPartial;
+    }
+    if (!completeness.unitFound) {
+        Say(stderr, QStringLiteral("testpn420: записей УОО № %1 в журнале нет").arg(Q(choice.unitNumber)));
+        return kExitNoSuchUnit;
     }
     return kExitWritten;
 }

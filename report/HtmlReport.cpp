@@ -125,6 +125,15 @@ void Summary(Page& page, const Journal& journal, const ReportFigures& figures, c
     if (!passedOver.empty())
         page << "<p>Не журнал (первая строка — не заголовок журнала), файл пропущен: " << Escaped(passedOver)
              << ".</p>\n";
+    // A file that could not be read at all is said up here too: its records are missing
+    // from every figure below.
+    std::string unread;
+    for (const JournalFile& file : journal.files)
+        if (!file.problem.empty())
+            unread += (unread.empty() ? "" : "; ") + Quoted(file.name) + " — " + file.problem;
+    if (!unread.empty())
+        page << "<p><strong>Файлы журнала не прочитаны, их записей в отчёте нет: " << Escaped(unread)
+             << "</strong></p>\n";
     if (const std::size_t duplicates = journal.Duplicates()) {
         std::string from;
         for (const JournalFile& file : journal.files)

@@ -456,8 +456,10 @@ Journal ReadJournalFolder(const std::string& folder)
         journal.folderProblem = SystemErrorText(SystemErrorFromCode(ec));
         return journal;
     }
-    if (!there)
+    if (!there) {
+        journal.folderMissing = true;
         return journal;
+    }
     std::vector<std::string> names;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code kindError;

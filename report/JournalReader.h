@@ -71,6 +71,7 @@ struct Journal {
     std::vector<JournalRow> rows;  // by date and time; rows of one moment in reading order
     std::vector<JournalFile> files;
     std::string folderProblem;  // the folder could not be listed: why
+    bool folderMissing = false;  // there is no such folder (an unmounted share, a wrong setting)
 
     std::size_t SkippedRows() const;
     std::size_t Duplicates() const;

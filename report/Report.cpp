@@ -61,13 +61,27 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
-std::string MakeReport(const ReportRequest& request)
+std::string MakeReport(const ReportRequest& request, ReportCompleteness* completeness)
 {
     Journal journal = ReadJournalFolder(request.journalFolder);
+    if (completeness) {
+        *completeness = {};
+        completeness->folderMissing = journal.folderMissing;
+        completeness->folderProblem = journal.folderProblem;
+        completeness->rowsSkipped = journal.SkippedRows();
+        for (const JournalFile& file : journal.files) {
+            if (!file.problem.empty())
+                completeness->filesLeftOut.push_back(file.name + ": " + file.problem);
+            else if (file.PassedOver())
+                completeness->filesLeftOut.push_back(file.name + ": не журнал");
+        }
+    }
     const std::vector<JournalRow> rows = request.unitNumber.empty()
                                              ? RowsInPeriod(std::move(journal.rows), request.period)
                                              : RowsOfUnitNumber(std::move(journal.rows), request.unitNumber);
     const ReportFigures figures = ComputeFigures(rows);
+    if (completeness && !request.unitNumber.empty())
+        completeness->unitFound = !figures.units.empty();
     if (request.format == ReportFormat::Csv)
         return UnitExportCsv(rows, figures);
     const ReportContext context{request.journalFolder, request.period, request.madeAt};

@@ -20,9 +20,22 @@ struct ReportRequest {
     std::string unitNumber = {};
 };
 
+// What a script must know of a report besides its page: whether it stands on the whole
+// journal, and whether the unit asked for was found.
+struct ReportCompleteness {
+    bool folderMissing = false;      // no journal folder at all
+    std::string folderProblem;       // the folder could not be listed: why
+    std::vector<std::string> filesLeftOut;  // "name: why" of each file not read, or read as no journal
+    std::size_t rowsSkipped = 0;     // rows of the files read that could not be taken
+    bool unitFound = true;           // a unit's history: records of the number were found
+
+    bool JournalThere() const { return !folderMissing && folderProblem.empty(); }
+    bool Whole() const { return JournalThere() && filesLeftOut.empty() && rowsSkipped == 0; }
+};
+
 // The page of every record of the folder dated within the period (or the export of its
-// units, or one unit's history).
-std::string MakeReport(const ReportRequest& request);
+// units, or one unit's history); `completeness`, when given, says what it stands on.
+std::string MakeReport(const ReportRequest& request, ReportCompleteness* completeness = nullptr);
 
 // Writes the page to `path`: a new file, or over the regular file of that name (or the
 // one a symbolic link there names). Anything else there, a folder, a device, a FIFO, is

@@ -1,5 +1,7 @@
 // testpn420 --report, started as a script would start it, with no display at all.
+#include "station/StationRecords.h"
 #include "tests/report/ReportFixture.h"
+#include "tests/station/RecordFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,11 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The command's exit codes, as a script reads them.
+constexpr int kWhole = 0;
+constexpr int kPartial = 3;  // the sample journal holds a file that is no journal, and rows that will not do
+constexpr int kNoSuchUnit = 4;
 
 struct CommandRun {
     int exitCode = -1;
@@ -32,6 +39,29 @@ public:
         for (const QString& name : fixture.entryList(QDir::Files))
             if (names.isEmpty() || names.contains(name))
                 QFile::copy(fixture.filePath(name), QDir(folder).filePath(name));
+    }
+
+    // A journal the station wrote, every row of it good: one unit through both loads.
+    void PutWholeJournal(const QString& folder) const
+    {
+        JournalPlace place;
+        place.folder = QDir::toNativeSeparators(folder).toStdString();
+        place.pendingFolder = filePath(QStringLiteral("pending")).toStdString();
+        place.station = "ST1";
+        VerdictJournal journal(place, [](const std::string&) {});
+        VerdictRecord r;
+        r.station = "ST1";
+        r.unitRun = "ST1-20261201-090000-1";
+        r.unitNumber = "2001";
+        r.verdict = "выполнено";
+        r.startedSeconds = records_test::Local(2026, 12, 1, 9, 0, 0);
+        r.action = "ActProbe20";
+        r.caption = "Загрузка Probe20";
+        journal.Record(r);
+        r.startedSeconds += 600;
+        r.action = "ActPN420";
+        r.caption = "Загрузка PN420";
+        journal.Record(r);
     }
 
     void SetJournalFolder(const QString& folder) const
@@ -86,7 +116,7 @@ TEST(ReportCommand, WritesThePageOfTheSettingsJournalFolderWithoutADisplay)
     home.SetJournalFolder(journal);
     const QString out = home.filePath(QStringLiteral("отчёт.html"));
     const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--out"), out});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, kPartial) << run.errors.toStdString();
     EXPECT_TRUE(run.output.isEmpty());
     const QString page = Contents(out);
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
@@ -100,7 +130,7 @@ TEST(ReportCommand, WithoutOutItGoesIntoReportsOfTheDataFolderAndSaysWhere)
     home.PutJournal(home.Data() + QStringLiteral("/journal"));
     const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--from"), QStringLiteral("2026-12-02"),
                                 QStringLiteral("--to"), QStringLiteral("2026-12-02")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, kPartial) << run.errors.toStdString();
     const QString path = run.output.trimmed();
     EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/reports/report-"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".html")));
@@ -113,7 +143,7 @@ TEST(ReportCommand, TheVirtualStationReportsItsOwnJournal)
     home.PutJournal(home.Data() + QStringLiteral("/journal"));
     home.PutJournal(home.Data() + QStringLiteral("/virtual-station/journal"), {QStringLiteral("2026-12-ST1.csv")});
     const CommandRun run = home.Start({QStringLiteral("--report"), QStringLiteral("--virtual-station")});
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, kPartial) << run.errors.toStdString();
     const QString path = run.output.trimmed();
     EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/virtual-station/reports/"))) << path.toStdString();
     EXPECT_TRUE(Contents(path).contains(QStringLiteral("Записей за период: 16")));
@@ -126,7 +156,7 @@ TEST(ReportCommand, TheExportOfTheUnitsAndAUnitsHistory)
     ReportHome home;
     home.PutJournal(home.Data() + QStringLiteral("/journal"));
     const CommandRun csv = home.Start({QStringLiteral("--report"), QStringLiteral("--format"), QStringLiteral("csv")});
-    ASSERT_EQ(csv.exitCode, 0) << csv.errors.toStdString();
+    ASSERT_EQ(csv.exitCode, kPartial) << csv.errors.toStdString();
     const QString path = csv.output.trimmed();
     EXPECT_TRUE(path.startsWith(home.Data() + QStringLiteral("/reports/report-"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".csv")));
@@ -140,7 +170,7 @@ TEST(ReportCommand, TheExportOfTheUnitsAndAUnitsHistory)
 
     const CommandRun unit = home.Start({QStringLiteral("--report"), QStringLiteral("--unit"), QStringLiteral("2001"),
                                         QStringLiteral("--out"), QStringLiteral("-")});
-    ASSERT_EQ(unit.exitCode, 0) << unit.errors.toStdString();
+    ASSERT_EQ(unit.exitCode, kPartial) << unit.errors.toStdString();
     EXPECT_TRUE(unit.output.contains(QStringLiteral("<h1>История УОО № 2001</h1>")));
     EXPECT_TRUE(unit.output.contains(QStringLiteral("Прогон ST2-20261201-110000-1")));
     EXPECT_FALSE(unit.output.contains(QStringLiteral("Прогон ST1-20261201-090000-1")));
@@ -149,6 +179,7 @@ TEST(ReportCommand, TheExportOfTheUnitsAndAUnitsHistory)
 TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
 {
     ReportHome home;
+    home.PutWholeJournal(home.Data() + QStringLiteral("/journal"));
     QFile file(home.filePath(QStringLiteral("file")));  // a file where the page's folder should be
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -180,17 +211,81 @@ TEST(ReportCommand, UsageErrorsAndAPageThatCannotBeWritten)
     }
 }
 
+// The exit code tells a script a whole report from a partial one, a found unit from a
+// missing one, and no journal at all from an empty one; standard error says why, in either
+// format.
+TEST(ReportCommand, TheExitCodeTellsWhatTheReportStandsOn)
+{
+    const QStringList report = {QStringLiteral("--report"), QStringLiteral("--out"), QStringLiteral("-")};
+    const QStringList csv = report + QStringList{QStringLiteral("--format"), QStringLiteral("csv")};
+    const QStringList unit2001 = report + QStringList{QStringLiteral("--unit"), QStringLiteral("2001")};
+    const QStringList unit9999 = report + QStringList{QStringLiteral("--unit"), QStringLiteral("9999")};
+    enum class Journal { Whole, Sample, Missing, AFile, Empty };
+    const struct {
+        const char* what;
+        Journal journal;
+        QStringList arguments;
+        int exitCode;
+        const char* says;  // the start of standard error; empty: nothing
+        bool page;
+    } cases[] = {
+        {"a whole journal", Journal::Whole, report, kWhole, "", true},
+        {"a whole journal, the export", Journal::Whole, csv, kWhole, "", true},
+        {"a whole journal, a unit found", Journal::Whole, unit2001, kWhole, "", true},
+        {"a whole journal, no such unit", Journal::Whole, unit9999, kNoSuchUnit, "testpn420: записей УОО № 9999 в журнале нет", true},
+        {"an empty folder", Journal::Empty, report, kWhole, "", true},
+        {"files or rows left out", Journal::Sample, report, kPartial,
+         "testpn420: отчёт неполный: notes.csv: не журнал; пропущено строк: ", true},
+        {"files or rows left out, the export", Journal::Sample, csv, kPartial, "testpn420: отчёт неполный: ", true},
+        {"left out, and no such unit: not to be trusted either way", Journal::Sample, unit9999, kPartial,
+         "testpn420: отчёт неполный: ", true},
+        {"no journal folder (an unmounted share)", Journal::Missing, report, 1, "testpn420: папки журнала ", false},
+        {"a file where the folder goes", Journal::AFile, report, 1, "testpn420: папку журнала ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportHome home;
+        const QString folder = home.Data() + QStringLiteral("/journal");
+        switch (c.journal) {
+        case Journal::Whole:
+            home.PutWholeJournal(folder);
+            break;
+        case Journal::Sample:
+            home.PutJournal(folder);
+            break;
+        case Journal::Empty:
+            QDir().mkpath(folder);
+            break;
+        case Journal::AFile: {
+            QDir().mkpath(home.Data());
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            break;
+        }
+        case Journal::Missing:
+            break;
+        }
+        const CommandRun run = home.Start(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        if (*c.says)
+            EXPECT_TRUE(run.errors.startsWith(QString::fromUtf8(c.says))) << run.errors.toStdString();
+        else
+            EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        EXPECT_EQ(!run.output.isEmpty(), c.page);
+    }
+}
+
 // "--out -" is standard output, as a command-line user expects; a name that is no regular
 // file (a device, a FIFO, a folder) is refused with exit code 1 and left as it is.
 TEST(ReportCommand, OutIsARegularFileANewNameOrStandardOutputAndNothingElse)
 {
     ReportHome home;
-    home.PutJournal(home.Data() + QStringLiteral("/journal"));
+    home.PutWholeJournal(home.Data() + QStringLiteral("/journal"));
     const CommandRun piped = home.Start({QStringLiteral("--report"), QStringLiteral("--out"), QStringLiteral("-")});
-    ASSERT_EQ(piped.exitCode, 0) << piped.errors.toStdString();
+    ASSERT_EQ(piped.exitCode, kWhole) << piped.errors.toStdString();
     EXPECT_TRUE(piped.errors.isEmpty()) << piped.errors.toStdString();
     EXPECT_TRUE(piped.output.startsWith(QStringLiteral("<!DOCTYPE html>")));
-    EXPECT_TRUE(piped.output.contains(QStringLiteral("Записей за период: 42")));
+    EXPECT_TRUE(piped.output.contains(QStringLiteral("Записей за период: 2")));
     EXPECT_TRUE(piped.output.endsWith(QStringLiteral("</html>\n")));
     EXPECT_FALSE(QDir(home.Data() + QStringLiteral("/reports")).exists());
 

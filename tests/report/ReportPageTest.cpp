@@ -156,6 +156,23 @@ TEST(ReportPage, ThePeriodIsNamedAndAnEmptyOneStillMakesAPage)
     EXPECT_NE(page.find("Отказов нет."), std::string::npos);
 }
 
+// A file the report could not read at all is said in the headline, beside the figures it
+// is missing from, not only in the table of files at the end.
+TEST(ReportPage, AFileThatCouldNotBeReadIsSaidAtTheTop)
+{
+    Journal journal;
+    JournalFile unread;
+    unread.name = "2026-12-ST3.csv";
+    unread.problem = "Отказано в доступе.";
+    journal.files.push_back(unread);
+    const ReportFigures figures = ComputeFigures(journal.rows);
+    const std::string page = ReportPage(journal, journal.rows, figures, {"папка", {}, "x"});
+    const std::size_t said = page.find("Файлы журнала не прочитаны, их записей в отчёте нет: «2026-12-ST3.csv» — "
+                                       "Отказано в доступе.");
+    ASSERT_NE(said, std::string::npos);
+    EXPECT_LT(said, page.find("Файлы журнала</h2>"));
+}
+
 // Broken UTF-8, control characters and noncharacters from a file would break the
 // document; they show as U+FFFD.
 TEST(ReportPage, BytesThatAreNoCharactersShowAsReplacementCharacters)
