@@ -217,9 +217,31 @@ std::optional<double> UnitCounts::FirstPassYield() const
     return static_cast<double>(firstPass) / static_cast<double>(units);
 }
 
+// A path the station quotes in a message ("Не удалось записать файл "/home/op/…/eeprom"")
+// is the file's name alone: the same fault on two stations, or under two users, is one
+// reason, and a reason names no local folder.
+std::string WithoutFolders(std::string text)
+{
+    std::size_t open = 0;
+    while ((open = text.find('"', open)) != std::string::npos) {
+        const std::size_t close = text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string_view quoted = std::string_view(text).substr(open + 1, close - open - 1);
+        if (quoted.find_first_of("/\\") != std::string_view::npos) {
+            const std::string name = FileNameOfPath(quoted);
+            text.replace(open + 1, quoted.size(), name);
+            open += name.size() + 2;
+        } else {
+            open = close + 1;
+        }
+    }
+    return text;
+}
+
 std::string ShownReason(const JournalRow& row)
 {
-    std::string reason = FailureReason(row);
+    std::string reason = WithoutFolders(FailureReason(row));
     if (NamesADevice(reason))
         return reason;
     return (row.caption.empty() ? row.action : row.caption) + ": " + reason;

@@ -183,7 +183,8 @@ ReportFigures ComputeFigures(const std::vector<JournalRow>& rows);
 
 // The reason a failure is counted under, before texts that differ in numbers are put
 // together: its Причина (or Ошибка, or "причина не записана"), with the caption of its
-// action in front when it names none of the station's devices.
+// action in front when it names none of the station's devices, and a quoted path cut to
+// the file's name.
 std::string ShownReason(const JournalRow& row);
 
 // The file's name of a path, without its folder ("/tmp/x/PN420.hex", "C:\fw\PN420.hex"

@@ -352,6 +352,24 @@ TEST(ReportFigures, ReasonsAreCausesNotWordings)
 
 // The virtual station loads its images from a temporary folder of each run: one image is
 // one row whatever folder it came from, and two images with one name are two rows.
+// The same fault on two stations names two local folders: one reason, naming the file
+// alone; quotes around a text that is no path stay as they are.
+TEST(ReportFigures, AReasonNamesNoLocalFolder)
+{
+    const Journal journal = JournalOf({
+        {"2026-12-10", "10:00:00", "ActProbe20", "Загрузка Probe20", "не выполнено, копия EEPROM не сохранена", "U1",
+         "Копия EEPROM не сохранена: Не удалось записать файл \"/home/op1/.local/share/Kelvorn/TestPN420/eeprom\"."},
+        {"2026-12-10", "11:00:00", "ActProbe20", "Загрузка Probe20", "не выполнено, копия EEPROM не сохранена", "U2",
+         "Копия EEPROM не сохранена: Не удалось записать файл \"C:\\Users\\op2\\AppData\\Local\\Kelvorn\\TestPN420\\eeprom\"."},
+        {"2026-12-10", "12:00:00", "ActTSound", "Звук", "Ошибка", "U3", "Нажата \"Отмена\""},
+    });
+    const ReportFigures figures = ComputeFigures(journal.rows);
+    ASSERT_EQ(figures.reasons.size(), 2u);
+    EXPECT_EQ(figures.reasons[0].reason, "Загрузка Probe20: Копия EEPROM не сохранена: Не удалось записать файл \"eeprom\".");
+    EXPECT_EQ(figures.reasons[0].count, 2u);
+    EXPECT_EQ(figures.reasons[1].reason, "Звук: Нажата \"Отмена\"");
+}
+
 TEST(ReportFigures, FirmwareIsCountedByFileNameAndSha256NotByFolder)
 {
     const std::string a(64, 'a'), b(64, 'b');
