@@ -423,7 +423,7 @@ void UnitRow(Page& page, const JournalRow& row)
     if (KindOf(row.action) == RecordKind::Load) {
         loaded = FileNameOfPath(row.firmwareFile);
         if (!row.firmwareSha256.empty())
-            loaded += (loaded.empty() ? "" : " ") + std::string("(") + row.firmwareSha256.substr(0, 8) + "…)";
+            loaded += (loaded.empty() ? "" : "\n") + std::string("SHA-256 ") + row.firmwareSha256;  // whole, to compare
         if (!row.eepromBackup.empty())
             loaded += (loaded.empty() ? "" : "\n") + std::string("копия EEPROM: ") + FileNameOfPath(row.eepromBackup);
     }

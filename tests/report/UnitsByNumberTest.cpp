@@ -217,6 +217,7 @@ TEST(UnitsByNumber, AUnitsHistoryIsEveryRecordOfItsNumberAcrossStationsAndDays)
     EXPECT_NE(page.find("Прогон B-1 — станция B, оператор petrov"), std::string::npos);
     EXPECT_NE(page.find("копия EEPROM: B-1.eep"), std::string::npos);
     EXPECT_NE(page.find("PN420.hex"), std::string::npos);
+    EXPECT_NE(page.find("SHA-256 " + std::string(64, 'a')), std::string::npos) << "the whole digest, to compare";
     EXPECT_LT(page.find("Прогон A-1"), page.find("Прогон B-1"));
     EXPECT_TRUE(RowsOfUnitNumber(HistoryRows(), "SN-9").empty());
 }
