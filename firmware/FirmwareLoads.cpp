@@ -107,16 +107,28 @@ bool AskForUnitNumber(StationContext& ctx)
 {
     if (!ctx.shell.Settings().AskUnitNumber)
         return true;
-    const std::optional<std::string> answer = ctx.shell.AskUnitNumber();
-    if (!answer) {
-        ctx.notes.loadCancelled = true;
-        ctx.shell.LogLine("Загрузка отменена");
-        return false;
+    for (;;) {
+        const std::optional<std::string> answer = ctx.shell.AskUnitNumber();
+        if (!answer) {
+            ctx.notes.loadCancelled = true;
+            ctx.shell.LogLine("Загрузка отменена");
+            return false;
+        }
+        std::string number = CleanUnitNumber(*answer);
+        // A number is never cut: two labels that differ after the limit would become one
+        // unit. One too long is refused, and asked for again.
+        if (const std::size_t length = UnitNumberLength(number); length > kLongestUnitNumber) {
+            ctx.shell.MessageBox("Номер УОО не принят: в нем " + std::to_string(length) +
+                                     " символов, а станция хранит номер не длиннее " +
+                                     std::to_string(kLongestUnitNumber) + " символов.",
+                                 "Номер УОО", TMsgIcon::Warning);
+            continue;
+        }
+        ctx.notes.unitNumber = std::move(number);
+        if (!ctx.notes.unitNumber->empty())
+            ctx.shell.LogLine("Номер УОО: " + *ctx.notes.unitNumber);
+        return true;
     }
-    ctx.notes.unitNumber = CleanUnitNumber(*answer);
-    if (!ctx.notes.unitNumber->empty())
-        ctx.shell.LogLine("Номер УОО: " + *ctx.notes.unitNumber);
-    return true;
 }
 
 // ---- Read-back check ("Проверять запись") ----
@@ -381,13 +393,19 @@ std::string CleanUnitNumber(std::string_view text)
             continue;
         kept += character;
     }
-    // Blanks (a scanner's trailing space, a tab made a blank) trimmed, then the length cut.
-    kept = TrimBlanks(kept);
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < kLongestUnitNumber && end < kept.size(); ++n)
-        end += SequenceLength(std::string_view(kept).substr(end));
-    kept.resize(end);
-    return kept;
+    // Blanks (a scanner's trailing space, a tab made a blank) trimmed.
+    return TrimBlanks(kept);
+}
+
+std::size_t UnitNumberLength(std::string_view number)
+{
+    std::size_t characters = 0;
+    while (!number.empty()) {
+        const std::size_t length = SequenceLength(number);
+        number.remove_prefix(length ? length : 1);
+        ++characters;
+    }
+    return characters;
 }
 
 void AVRLoaderAVRProgress(Shell& shell, int maxPosition, int curPosition)

@@ -12,9 +12,12 @@
 // operator's "Отмена" there cancels the load before any device is touched.
 void ActProbe20Execute(StationContext& ctx);
 // The unit's number as the records keep it: blanks trimmed, control characters (and
-// broken UTF-8) removed, at most kLongestUnitNumber characters.
+// broken UTF-8) removed; never cut. A number of more than kLongestUnitNumber characters
+// is refused at the question and asked for again.
 inline constexpr std::size_t kLongestUnitNumber = 64;
 std::string CleanUnitNumber(std::string_view text);
+// Its length in characters (not bytes).
+std::size_t UnitNumberLength(std::string_view number);
 // "Загрузка PN420".
 void ActPN420Execute(StationContext& ctx);
 // Progress of the programmer's long operations on the window's progress bar.

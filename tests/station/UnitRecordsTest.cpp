@@ -341,7 +341,7 @@ std::string Repeated(const std::string& text, int times)
     return result;
 }
 
-TEST(UnitNumber, IsTrimmedCleanedAndCut)
+TEST(UnitNumber, IsTrimmedAndCleanedNeverCut)
 {
     const struct {
         std::string in;
@@ -351,12 +351,48 @@ TEST(UnitNumber, IsTrimmedCleanedAndCut)
         {"A\tB\x7f" "C\x1b", "ABC"},
         {"\xC2\x85" "N\xC2\x9F" "1", "N1"},          // C1 controls
         {"N\xFF" "1\xE2\x82", "N1"},                 // broken UTF-8
-        {std::string(70, '7'), std::string(64, '7')},
-        {Repeated("ж", 70), Repeated("ж", 64)},  // characters, not bytes
+        {std::string(70, '7'), std::string(70, '7')},
+        {Repeated("ж", 70), Repeated("ж", 70)},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanUnitNumber(c.in), c.out) << c.in;
+}
+
+// A number longer than the station keeps is refused with its length and the limit, and
+// asked for again; it is never cut, so two labels that differ after the limit stay two
+// units. The limit counts characters, not bytes.
+TEST(UnitNumber, OneTooLongIsRefusedAndAskedAgain)
+{
+    const struct {
+        const char* what;
+        std::string answer;
+        bool refused;
+        const char* says;
+    } cases[] = {
+        {"64 digits", std::string(64, '7'), false, ""},
+        {"64 Cyrillic letters (128 bytes)", Repeated("ж", 64), false, ""},
+        {"65 digits", std::string(65, '7'), true, "Номер УОО не принят: в нем 65 символов, а станция хранит номер не длиннее 64 символов."},
+        {"65 letters after trimming blanks", "  " + Repeated("ж", 65) + "  ", true, "в нем 65 символов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedStation r;
+        r.s.shell.settings.AskUnitNumber = true;
+        r.s.shell.unitNumberAnswers = {c.answer, std::string("SN-2")};
+        const auto load = r.Run(ActProbe20);
+        ASSERT_EQ(load.size(), 1u);
+        if (!c.refused) {
+            EXPECT_EQ(r.s.shell.unitNumberQuestions, 1);
+            EXPECT_EQ(load.front().unitNumber, CleanUnitNumber(c.answer)) << "kept whole";
+            continue;
+        }
+        EXPECT_EQ(r.s.shell.unitNumberQuestions, 2) << "asked again";
+        ASSERT_FALSE(r.s.shell.messages.empty());
+        EXPECT_NE(r.s.shell.messages.front().text.find(c.says), std::string::npos) << r.s.shell.messages.front().text;
+        EXPECT_EQ(r.s.shell.messages.front().icon, TMsgIcon::Warning);
+        EXPECT_EQ(load.front().unitNumber, "SN-2");
+    }
 }
 
 // An error that ends an action's handler: the journal's Ошибка column holds the box as the
