@@ -333,9 +333,9 @@ std::string DayYieldChart(const std::vector<DayYield>& days, bool byMonth)
         chart.Bar(slots.BarLeft(i), slots.BarWidth(), yield,
                   (byMonth ? when : DateText(day.date)) + ": " + PercentText(yield) + " (" + CountText(day.firstPass) +
                       " из " + CountText(day.units) + ")");
-        if (slots.Slot() >= 32)
-            chart.Text(slots.Middle(i), chart.Y(yield) - 4, "middle",
-                       DecimalText(yield * 100, 0) + std::string(kNoBreakSpace) + "%", " class=\"count\"");
+        // Rounded as the tables round it ("72,7 %"), where a bar is wide enough for it.
+        if (slots.Slot() >= 40)
+            chart.Text(slots.Middle(i), chart.Y(yield) - 4, "middle", PercentText(yield), " class=\"count\"");
         if (i % every == 0)
             chart.Text(slots.Middle(i), chart.PlotBottom() + 16, "middle", when);
     }

@@ -287,6 +287,16 @@ bool Crosses(const std::vector<std::pair<double, double>>& line, double left, do
 
 // However the failures fall, the cumulative line crosses no bar's count, and each axis of
 // each chart has its title.
+// A day's first-pass yield reads the same over its bar as in the tables: 8 of 11 is
+// "72,7 %" in both, never "73 %" in the chart.
+TEST(ReportCharts, TheYieldOverABarIsRoundedAsTheTablesRoundIt)
+{
+    const std::string svg = DayYieldChart({{"2026-12-14", 11, 8}, {"2026-12-15", 3, 3}});
+    EXPECT_NE(svg.find(">" + PercentText(8.0 / 11) + "<"), std::string::npos) << svg;
+    EXPECT_EQ(PercentText(8.0 / 11), "72,7\u00A0%");
+    EXPECT_EQ(svg.find(">73\u00A0%<"), std::string::npos);
+}
+
 TEST(ReportCharts, TheCumulativeLineCrossesNoCountAndEveryAxisHasATitle)
 {
     const auto reasons = [](std::vector<std::size_t> counts) {
