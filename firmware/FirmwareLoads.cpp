@@ -237,11 +237,26 @@ std::optional<SettingsChoice> ChooseWaitingUnit(StationContext& ctx)
         ctx.shell.LogLine(unreadable.problem);
     if (listing.units.empty() && listing.unreadable.empty())
         return Factory();
-    // A box holds a few buttons: the newest units are offered, the others counted (their
-    // copies are in the menu's list of copies).
-    const std::size_t older = listing.units.size() > kUnitsOffered ? listing.units.size() - kUnitsOffered : 0;
-    const std::vector<UnitOnRecord> units(listing.units.begin() + static_cast<std::ptrdiff_t>(older),
-                                          listing.units.end());
+    // A box holds a few buttons. The units whose read was cut off come first (their block
+    // is in no copy), then the newest waiting ones; the others are counted, their copies
+    // being in the menu's list of copies. In the order of their reads.
+    std::vector<bool> offered(listing.units.size(), false);
+    std::size_t offers = 0;
+    for (std::size_t k = 0; k < listing.units.size() && offers < kUnitsOffered; ++k)
+        if (listing.units[k].state == UnitState::Reading && !offered[k]) {
+            offered[k] = true;
+            ++offers;
+        }
+    for (std::size_t k = listing.units.size(); k-- > 0 && offers < kUnitsOffered;)
+        if (!offered[k]) {
+            offered[k] = true;
+            ++offers;
+        }
+    std::vector<UnitOnRecord> units;
+    for (std::size_t k = 0; k < listing.units.size(); ++k)
+        if (offered[k])
+            units.push_back(listing.units[k]);
+    const std::size_t older = listing.units.size() - units.size();
 
     std::string text = "Параметры УОО с запуска программы не прочитаны.";
     if (units.size() == 1) {
@@ -251,7 +266,7 @@ std::optional<SettingsChoice> ChooseWaitingUnit(StationContext& ctx)
         for (std::size_t k = 0; k < units.size(); ++k)
             text += "\n" + std::to_string(k + 1) + ") " + UnitLine(units[k]);
         if (older > 0)
-            text += "\nЕще " + std::to_string(older) +
+            text += "\nЕщё " + std::to_string(older) +
                     " УОО ожидают дольше; их копии - в меню \"Система\", \"Загрузка PN420 из копии…\".";
     }
     for (const WaitingUnits::Unreadable& unreadable : listing.unreadable)

@@ -501,6 +501,26 @@ TEST_F(UnitSettings, EveryRarePathAsksBeforeWritingAnyBlockAndTheLoadContinuesTh
     }
 }
 
+// Many units waiting: the box offers six, the cut-off read among them however old (its
+// block is in no copy), then the newest; the rest are counted and sent to the menu's list.
+TEST_F(UnitSettings, ManyWaitingUnitsOfferTheCutOffReadsAndTheNewest)
+{
+    BuildSim();
+    const WaitingUnits units(WaitingFile());
+    units.BeginRead({"R-0", "C-0", {}, 100});
+    for (int k = 1; k <= 7; ++k)
+        units.Keep({"R-" + std::to_string(k), "W-" + std::to_string(k), "/copies/eeprom-" + std::to_string(k) + ".hex",
+                    100 + k});
+    StartProgram();
+    station->Execute(TActionId::ActPN420);
+    ASSERT_EQ(shell.settingsUnits.size(), 1u);
+    EXPECT_EQ(shell.settingsUnits[0],
+              (Lines{"Параметры УОО № C-0 из его EEPROM", "Параметры УОО № W-3", "Параметры УОО № W-4",
+                     "Параметры УОО № W-5", "Параметры УОО № W-6", "Параметры УОО № W-7"}));
+    EXPECT_NE(shell.settingsQuestions[0].find("Ещё 2 УОО ожидают дольше"), std::string::npos) << shell.settingsQuestions[0];
+    EXPECT_EQ(shell.log.back(), "Загрузка отменена");
+}
+
 TEST(WaitingUnitRecord, ADamagedOrForeignFileGivesNoUnitAndSaysWhy)
 {
     const fs::path folder = fs::path(::testing::TempDir()) / "waiting-unit-record";
