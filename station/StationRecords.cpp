@@ -112,8 +112,10 @@ std::string JournalFileName(int year, int month, std::string_view station, std::
         part = "station";
     if (part.front() == '.')
         part.front() = '_';
-    if (!installation.empty())
-        part += "-" + std::string(installation);
+    if (!installation.empty()) {
+        part += '-';
+        part += installation;
+    }
     char monthText[32];
     std::snprintf(monthText, sizeof monthText, "%04d-%02d-", year, month);
     return monthText + part + ".csv";
@@ -164,8 +166,11 @@ std::string VerdictJournal::CsvLine(const VerdictRecord& r)
         false, false, false, false, false, false, true,  true,  true,  true,  false, true,  true,  false,
     };
     std::string line;
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        line += (i == 0 ? "" : ";") + JournalCsvField(fields[i], !kNumber[i]);
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (i > 0)
+            line += ';';
+        line += JournalCsvField(fields[i], !kNumber[i]);
+    }
     return line + "\r\n";
 }
 
