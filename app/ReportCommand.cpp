@@ -25,6 +25,7 @@ constexpr int kExitNotWritten = 1;  // no report: no journal folder, or the page
 constexpr int kExitUsage = 2;
 constexpr int kExitPartial = 3;     // written, but files or rows of the journal were left out
 constexpr int kExitNoSuchUnit = 4;  // a unit's history: no record of that number (in a whole journal)
+constexpr int kExitEmpty = 5;       // written, but no record in the period: an empty report is no result
 
 void Say(std::FILE* stream, const QString& line)
 {
@@ -111,7 +112,7 @@ int RunReportCommand(const QStringList& arguments)
                        "1 — отчёт не составлен или не записан (папки журнала нет, она не читается, файл отчёта не "
                        "записать); 2 — ошибка в параметрах; 3 — отчёт записан, но файлы или строки журнала "
                        "пропущены (сказано в стандартном потоке ошибок); 4 — записей УОО с номером --unit в "
-                       "журнале нет."));
+                       "журнале нет; 5 — отчёт записан, но записей за период нет (пустой журнал или период)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Составить отчёт о проверках."));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Записи начиная с <даты> (ГГГГ-ММ-ДД)."),
@@ -220,6 +221,10 @@ int RunReportCommand(const QStringList& arguments)
     if (!completeness.unitFound) {
         Say(stderr, QStringLiteral("testpn420: записей УОО № %1 в журнале нет").arg(Q(choice.unitNumber)));
         return kExitNoSuchUnit;
+    }
+    if (completeness.records == 0) {
+        Say(stderr, QStringLiteral("testpn420: в журнале нет записей за период; отчёт пустой"));
+        return kExitEmpty;
     }
     return kExitWritten;
 }

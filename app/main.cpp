@@ -75,7 +75,7 @@ int Run(QApplication& app, bool noDisplay)
     parser.setApplicationDescription(
         QStringLiteral("Программа тестирования УОО PN410R\n\nКоды выхода отчёта (--report): 0 — по всему журналу; "
                        "1 — не составлен или не записан; 2 — ошибка в параметрах; 3 — записан, но журнал прочитан "
-                       "не весь; 4 — записей УОО с номером --unit нет."));
+                       "не весь; 4 — записей УОО с номером --unit нет; 5 — записей за период нет."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption virtualStation(QStringLiteral("virtual-station"),
                                             QStringLiteral("Работать на виртуальном стенде вместо оборудования."));

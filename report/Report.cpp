@@ -80,8 +80,11 @@ std::string MakeReport(const ReportRequest& request, ReportCompleteness* complet
                                              ? RowsInPeriod(std::move(journal.rows), request.period)
                                              : RowsOfUnitNumber(std::move(journal.rows), request.unitNumber);
     const ReportFigures figures = ComputeFigures(rows);
-    if (completeness && !request.unitNumber.empty())
-        completeness->unitFound = !figures.units.empty();
+    if (completeness) {
+        completeness->records = rows.size();
+        if (!request.unitNumber.empty())
+            completeness->unitFound = !figures.units.empty();
+    }
     if (request.format == ReportFormat::Csv)
         return UnitExportCsv(rows, figures);
     const ReportContext context{request.journalFolder, request.period, request.madeAt};

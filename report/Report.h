@@ -28,6 +28,7 @@ struct ReportCompleteness {
     std::vector<std::string> filesLeftOut;  // "name: why" of each file not read, or read as no journal
     std::size_t rowsSkipped = 0;     // rows of the files read that could not be taken
     bool unitFound = true;           // a unit's history: records of the number were found
+    std::size_t records = 0;         // the records the page or the export stands on
 
     bool JournalThere() const { return !folderMissing && folderProblem.empty(); }
     bool Whole() const { return JournalThere() && filesLeftOut.empty() && rowsSkipped == 0; }

@@ -19,6 +19,7 @@ namespace {
 constexpr int kWhole = 0;
 constexpr int kPartial = 3;  // the sample journal holds a file that is no journal, and rows that will not do
 constexpr int kNoSuchUnit = 4;
+constexpr int kEmpty = 5;
 
 struct CommandRun {
     int exitCode = -1;
@@ -233,7 +234,11 @@ TEST(ReportCommand, TheExitCodeTellsWhatTheReportStandsOn)
         {"a whole journal, the export", Journal::Whole, csv, kWhole, "", true},
         {"a whole journal, a unit found", Journal::Whole, unit2001, kWhole, "", true},
         {"a whole journal, no such unit", Journal::Whole, unit9999, kNoSuchUnit, "testpn420: записей УОО № 9999 в журнале нет", true},
-        {"an empty folder", Journal::Empty, report, kWhole, "", true},
+        {"an empty folder", Journal::Empty, report, kEmpty, "testpn420: в журнале нет записей за период; отчёт пустой", true},
+        {"a whole journal, a period without records", Journal::Whole,
+         report + QStringList{QStringLiteral("--from"), QStringLiteral("2027-01-01")}, kEmpty,
+         "testpn420: в журнале нет записей за период", true},
+        {"an empty folder, the export", Journal::Empty, csv, kEmpty, "testpn420: в журнале нет записей", true},
         {"files or rows left out", Journal::Sample, report, kPartial,
          "testpn420: отчёт неполный: notes.csv: не журнал; пропущено строк: ", true},
         {"files or rows left out, the export", Journal::Sample, csv, kPartial, "testpn420: отчёт неполный: ", true},
